@@ -1,0 +1,60 @@
+// The few services the search needs from its platform. Each platform has
+// one implementation (host_posix.cpp, host_win32.cpp), chosen at link time;
+// the tests link a simulated Win32 host instead.
+#ifndef VTRAIL_HOST_HOST_H_
+#define VTRAIL_HOST_HOST_H_
+
+#include <cstddef>
+
+namespace host {
+
+// How the result script is written for the user's interpreter.
+enum class ScriptDialect { kCmd, kSh };
+
+// The separator between path components ('\\' on Win32, '/' on POSIX).
+extern const char kPathSeparator;
+// Whether directory names must be reproduced exactly as listed. A platform
+// that resolves names without regard to case gets lower-cased paths.
+extern const bool kNamesKeepCase;
+extern const ScriptDialect kScriptDialect;
+
+// Makes the root of drive `letter` the current directory and the drive the
+// current drive. False when the drive has no root that can be entered.
+bool MakeDriveRootCurrent(char letter);
+
+// Makes `path` (absolute on the current drive, no drive letter) current.
+// False when it cannot be entered; the current directory is then unchanged.
+bool MakePathCurrent(const char* path);
+
+// Text that names the current drive's root from anywhere, for a script that
+// must carry the whole path: "/mnt/e" after drive E was entered on POSIX,
+// empty where the script has a drive line of its own or no drive was entered.
+const char* AbsolutePathPrefix();
+
+// The current directory as a path on its drive, without drive letter and
+// colon (\abc\de, or a lone separator at a root). Null when it cannot be
+// read or does not lie on a drive (a network path).
+const char* ReadCurrentDirectory();
+
+// Receives one entry of a listing: its name (length bytes, NUL-terminated)
+// and whether it is a directory or a link to one.
+using ListingSink = void (*)(const char* name, std::size_t length,
+                             bool isDirectory);
+
+// Lists the current directory in the file system's own order, "." and ".."
+// possibly among the entries. A directory that cannot be read lists nothing.
+void ListCurrentDirectory(ListingSink sink);
+
+// Writes a NUL-terminated text straight to the user's console, never to
+// standard output.
+void ConsoleWrite(const char* text);
+
+// Appends bytes to standard output (text mode where the platform has one).
+void WriteStandardOutput(const char* bytes, std::size_t length);
+
+// Delivers what standard output holds and ends the process.
+[[noreturn]] void EndProcess(int status);
+
+}  // namespace host
+
+#endif  // VTRAIL_HOST_HOST_H_

@@ -1,0 +1,66 @@
+#include "output/result_script.h"
+
+#include <cstring>
+
+#include "host/host.h"
+#include "search/search_state.h"
+
+namespace {
+
+// Bytes that cmd.exe takes literally in a bare cd argument. A path made of
+// these alone (and blanks, which only bring the quotes) is written as it is.
+bool IsPlainForCmd(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         c == '.' || c == '_' || c == '-' || c == '\\' || c == ' ';
+}
+
+}  // namespace
+
+std::string CmdScript(char driveLetter, const char* path, std::size_t pathLength) {
+  std::string script;
+  if (driveLetter != '\0') {
+    script += driveLetter;
+    script += ":\n";
+  }
+  script += "cd ";
+  bool quote = false;
+  for (std::size_t i = 0; i < pathLength; ++i) {
+    const auto c = static_cast<unsigned char>(path[i]);
+    if (c == ' ' || !IsPlainForCmd(c)) quote = true;
+  }
+  // Inside double quotes cmd.exe runs none of & | < > ^ ( ); a batch file
+  // still expands %, so each one is doubled to stay itself.
+  if (quote) script += '"';
+  for (std::size_t i = 0; i < pathLength; ++i) {
+    script += path[i];
+    if (path[i] == '%') script += '%';
+  }
+  if (quote) script += '"';
+  return script;
+}
+
+std::string ShScript(const char* path, std::size_t pathLength) {
+  std::string script = "cd '";
+  for (std::size_t i = 0; i < pathLength; ++i) {
+    if (path[i] == '\'')
+      script += "'\\''";
+    else
+      script += path[i];
+  }
+  script += '\'';
+  return script;
+}
+
+void EmitResult() {
+  const PathNode* found = search.currentCandidates[search.level];
+  std::string script;
+  if (host::kScriptDialect == host::ScriptDialect::kCmd) {
+    script = CmdScript(*search.currentDrive, found->path, found->pathLength);
+  } else {
+    std::string whole = host::AbsolutePathPrefix();
+    whole.append(found->path, found->pathLength);
+    script = ShScript(whole.data(), whole.size());
+  }
+  host::WriteStandardOutput(script.data(), script.size());
+  host::EndProcess(0);
+}

@@ -1,0 +1,21 @@
+// The result script: what the wrapper runs to make the found directory
+// current.
+#ifndef VTRAIL_OUTPUT_RESULT_SCRIPT_H_
+#define VTRAIL_OUTPUT_RESULT_SCRIPT_H_
+
+#include <cstddef>
+#include <string>
+
+// Writes the script for the node under the last level's cursor to standard
+// output and ends the process with status 0.
+[[noreturn]] void EmitResult();
+
+// The script for cmd.exe: an optional drive line ("X:" and a line end; pass
+// '\0' for none) and a cd line without line end.
+std::string CmdScript(char driveLetter, const char* path, std::size_t pathLength);
+
+// The script for a POSIX shell: "cd " and the path as one single-quoted
+// word, no line end.
+std::string ShScript(const char* path, std::size_t pathLength);
+
+#endif  // VTRAIL_OUTPUT_RESULT_SCRIPT_H_

@@ -1,0 +1,69 @@
+#include "search/arena.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "host/host.h"
+
+Arena recordArena;
+Arena scratchArena;
+
+namespace {
+
+constexpr std::size_t kAlignment = alignof(std::max_align_t);
+constexpr std::size_t kBlockSize = 64 * 1024;
+
+struct BlockHeader {
+  char* next;
+  std::size_t size;  // usable bytes after the header
+};
+constexpr std::size_t kHeaderSize =
+    (sizeof(BlockHeader) + kAlignment - 1) & ~(kAlignment - 1);
+
+BlockHeader* Header(char* block) { return reinterpret_cast<BlockHeader*>(block); }
+
+void UseBlock(Arena* arena, char* block) {
+  arena->currentBlock = block;
+  arena->cursor = block + kHeaderSize;
+  arena->limit = arena->cursor + Header(block)->size;
+}
+
+}  // namespace
+
+void FailOutOfMemory() {
+  host::ConsoleWrite("Not enough memory for the search.\n\r");
+  host::EndProcess(1);
+}
+
+void* ArenaAllocate(Arena* arena, std::size_t size) {
+  size = (size + kAlignment - 1) & ~(kAlignment - 1);
+  if (size == 0) size = kAlignment;
+  // Walk on to a kept block (after a rewind) or add a new one.
+  while (static_cast<std::size_t>(arena->limit - arena->cursor) < size) {
+    char* next = arena->currentBlock ? Header(arena->currentBlock)->next : nullptr;
+    if (next && Header(next)->size >= size) {
+      UseBlock(arena, next);
+      continue;
+    }
+    if (size > SIZE_MAX - kHeaderSize - kBlockSize) FailOutOfMemory();
+    std::size_t usable = size > kBlockSize ? size : kBlockSize;
+    char* block = static_cast<char*>(std::malloc(kHeaderSize + usable));
+    if (!block) FailOutOfMemory();
+    Header(block)->size = usable;
+    // A kept block too small for this request stays in the chain behind
+    // the new one.
+    Header(block)->next = next;
+    if (arena->currentBlock)
+      Header(arena->currentBlock)->next = block;
+    else
+      arena->firstBlock = block;
+    UseBlock(arena, block);
+  }
+  void* result = arena->cursor;
+  arena->cursor += size;
+  return result;
+}
+
+void ArenaRewind(Arena* arena) {
+  if (arena->firstBlock) UseBlock(arena, arena->firstBlock);
+}

@@ -1,0 +1,120 @@
+#include "search/candidates.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "host/host.h"
+#include "search/arena.h"
+#include "search/ranking.h"
+#include "search/search_state.h"
+
+namespace {
+
+// The subdirectories of the listing under way, in listing order.
+struct Listing {
+  SubdirEntry* first;
+  SubdirEntry* last;
+  std::size_t count;
+  std::size_t longestName;
+};
+Listing listing;
+
+bool IsDotEntry(const char* name, std::size_t length) {
+  return (length == 1 && name[0] == '.') || (length == 2 && name[0] == '.' && name[1] == '.');
+}
+
+void AddListedEntry(const char* name, std::size_t length, bool isDirectory) {
+  if (!isDirectory || IsDotEntry(name, length)) return;
+  auto* entry = static_cast<SubdirEntry*>(
+      ArenaAllocate(&scratchArena, sizeof(SubdirEntry) + length + 1));
+  entry->next = nullptr;
+  entry->nameLength = length;
+  entry->name = reinterpret_cast<char*>(entry + 1);
+  std::memcpy(entry->name, name, length + 1);
+  if (listing.last)
+    listing.last->next = entry;
+  else
+    listing.first = entry;
+  listing.last = entry;
+  ++listing.count;
+  if (length > listing.longestName) listing.longestName = length;
+}
+
+// A candidate's path: the parent's path, a separator, then the name as the
+// platform needs it to reach the directory.
+PathNode* NewCandidateNode(const PathNode* parent, std::size_t parentLength,
+                           const SubdirEntry* entry, const char* lowerName) {
+  const std::size_t length = parentLength + 1 + entry->nameLength;
+  PathNode* node = AllocatePathNode(length);
+  std::memcpy(node->path, parent->path, parentLength);
+  node->path[parentLength] = host::kPathSeparator;
+  std::memcpy(node->path + parentLength + 1, host::kNamesKeepCase ? entry->name : lowerName,
+              entry->nameLength);
+  return node;
+}
+
+}  // namespace
+
+void LowerCaseAscii(char* text, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    if (text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] + 32);
+  }
+}
+
+int32_t MatchPosition(const char* abbreviation, std::size_t abbreviationLength,
+                      const char* name, std::size_t nameLength) {
+  if (abbreviationLength == 0) return 1;
+  const std::size_t offset = std::string_view(name, nameLength)
+                                 .find(std::string_view(abbreviation, abbreviationLength));
+  if (offset == std::string_view::npos) return 0;
+  return static_cast<int32_t>(offset + 1);
+}
+
+void ExpandCandidate() {
+  PathNode* parent = search.currentCandidates[search.level];
+  // A root node's empty path names no directory; its root was made current
+  // when the drive was entered, if it could be.
+  const bool entered =
+      parent->pathLength == 0 ? search.rootEntered : host::MakePathCurrent(parent->path);
+
+  ++search.level;
+  char* abbreviation = search.args[search.level - search.patternOffset];
+  const std::size_t abbreviationLength = std::strlen(abbreviation);
+  LowerCaseAscii(abbreviation, abbreviationLength);
+  const bool wildcard = abbreviation[0] == '#';
+
+  ArenaRewind(&scratchArena);
+  listing = Listing{};
+  // A directory that cannot be entered lists as empty, never as whatever
+  // directory happens to be current.
+  if (entered) host::ListCurrentDirectory(AddListedEntry);
+
+  // A start-here node at a drive root has the path of one separator; its
+  // children's paths must start with one separator, not two.
+  const bool parentIsLoneSeparator =
+      parent->pathLength == 1 && parent->path[0] == host::kPathSeparator;
+  const std::size_t parentLength = parentIsLoneSeparator ? 0 : parent->pathLength;
+
+  auto** candidates =
+      static_cast<PathNode**>(ArenaAllocate(&scratchArena, sizeof(PathNode*) * listing.count));
+  auto* lowerName = static_cast<char*>(ArenaAllocate(&scratchArena, listing.longestName + 1));
+  std::size_t candidateCount = 0;
+  for (const SubdirEntry* entry = listing.first; entry; entry = entry->next) {
+    std::memcpy(lowerName, entry->name, entry->nameLength + 1);
+    LowerCaseAscii(lowerName, entry->nameLength);
+    const int32_t position =
+        MatchPosition(abbreviation, abbreviationLength, lowerName, entry->nameLength);
+    if (position == 0 && !wildcard) continue;
+    PathNode* node = NewCandidateNode(parent, parentLength, entry, lowerName);
+    node->matchPosition = position;
+    candidates[candidateCount++] = node;
+  }
+  if (candidateCount > 0 && parentIsLoneSeparator) {
+    parent->path[0] = '\0';
+    parent->pathLength = 0;
+  }
+
+  PathNode* head = RankCandidates(candidates, candidateCount);
+  search.candidateLists[search.level] = head;
+  search.currentCandidates[search.level] = head;
+}

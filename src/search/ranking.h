@@ -1,0 +1,19 @@
+// Orders the candidates of one expansion.
+#ifndef VTRAIL_SEARCH_RANKING_H_
+#define VTRAIL_SEARCH_RANKING_H_
+
+#include <cstddef>
+
+#include "search/search_state.h"
+
+// Links `nodes`, the candidates of one expansion in listing order, into the
+// ranked list and returns its head (null when count is 0).
+//
+// The order is the one that inserting the nodes one at a time gives: a node
+// goes in front of the first node only with a strictly lower matchPosition;
+// otherwise it goes in front of the earliest later node that has a higher
+// position, or the same position and a longer path, or at the end. Computed
+// by sorting, in O(n log n), rather than by walking the list per insertion.
+PathNode* RankCandidates(PathNode** nodes, std::size_t count);
+
+#endif  // VTRAIL_SEARCH_RANKING_H_

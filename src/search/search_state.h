@@ -1,0 +1,66 @@
+// The process-wide state of one search: the level tables, the records they
+// refer to, and what the command line set up.
+#ifndef VTRAIL_SEARCH_SEARCH_STATE_H_
+#define VTRAIL_SEARCH_SEARCH_STATE_H_
+
+#include <cstddef>
+#include <cstdint>
+
+// One directory at one level: the start node, or a candidate that matched
+// its level's abbreviation.
+struct PathNode {
+  PathNode* next;
+  // 1-based position of the abbreviation in the lower-cased name; 0 for a
+  // wildcard candidate that does not contain it. Unused for a start node.
+  int32_t matchPosition;
+  std::size_t pathLength;
+  // Absolute on the searched drive, no drive letter; empty for a drive root.
+  char* path;
+};
+
+// One subdirectory name seen while a node was expanded, in listing order.
+struct SubdirEntry {
+  SubdirEntry* next;
+  std::size_t nameLength;
+  char* name;  // as listed; matching lower-cases a copy
+};
+
+struct SearchState {
+  int32_t level;
+  int32_t startLevel;
+  int32_t patternOffset;  // the abbreviation of level L is args[L - patternOffset]
+  int32_t argCount;       // the program name included
+  char** args;            // slot 0 is never used
+  int32_t firstPatternIndex;
+  char* driveList;     // upper-cased drive letters, NUL-terminated
+  char* currentDrive;  // the letter being searched; on the NUL when none
+  // Whether the root of the drive being searched could be made current. A
+  // root node expanded while this is false lists as empty.
+  bool rootEntered;
+
+  // Both tables have levelCount slots: one for every level the command
+  // line can reach, however deep the start directory lies.
+  int32_t levelCount;
+  PathNode** candidateLists;
+  PathNode** currentCandidates;
+};
+
+extern SearchState search;
+
+// Makes every slot of both level tables empty; releases nothing.
+void ClearLevelTables();
+
+// A node with room for a path of pathLength bytes (terminator set, bytes
+// left to the caller) and no successor, allocated for good.
+PathNode* AllocatePathNode(std::size_t pathLength);
+// A node holding a copy of `path`.
+PathNode* NewPathNode(const char* path, std::size_t pathLength);
+
+// Makes the root of the current drive current, if the drive's root could
+// be entered at all, and records whether that worked.
+void EnterRootOfCurrentDrive();
+
+// The last level: the one whose abbreviation is the last argument.
+inline int32_t LastLevel() { return search.argCount + search.patternOffset - 1; }
+
+#endif  // VTRAIL_SEARCH_SEARCH_STATE_H_
