@@ -41,9 +41,9 @@ struct SimWorld {
 };
 
 struct RunResult {
-  int status = -1;        // exit status; negative when the child crashed
-  std::string console;    // bytes written to the console
-  std::string output;     // bytes on standard output, after text mode
+  int status = -1;                    // exit status; negative when the child crashed
+  std::string console;                // bytes written to the console
+  std::string output;                 // bytes on standard output, after text mode
   std::vector<std::string> listings;  // each directory listed: "D:\\path"
   std::string finalDirectory;         // current drive and directory at the end
 };

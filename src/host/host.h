@@ -38,8 +38,7 @@ const char* ReadCurrentDirectory();
 
 // Receives one entry of a listing: its name (length bytes, NUL-terminated)
 // and whether it is a directory or a link to one.
-using ListingSink = void (*)(const char* name, std::size_t length,
-                             bool isDirectory);
+using ListingSink = void (*)(const char* name, std::size_t length, bool isDirectory);
 
 // Lists the current directory in the file system's own order, "." and ".."
 // possibly among the entries. A directory that cannot be read lists nothing.

@@ -17,9 +17,7 @@ namespace {
   host::EndProcess(1);
 }
 
-bool IsDriveArgument(const char* argument) {
-  return argument[0] != '\0' && argument[1] == ':';
-}
+bool IsDriveArgument(const char* argument) { return argument[0] != '\0' && argument[1] == ':'; }
 
 // A drive letter as the command line gives it, upper-cased by subtracting
 // 0x20 from every byte between 0x61 and 0x7F.
@@ -28,9 +26,7 @@ char DriveLetter(char c) {
   return c;
 }
 
-bool HoldsSeparator(const char* argument) {
-  return std::strpbrk(argument, "\\/") != nullptr;
-}
+bool HoldsSeparator(const char* argument) { return std::strpbrk(argument, "\\/") != nullptr; }
 
 int32_t CountSeparators(const char* path) {
   int32_t count = 0;

@@ -10,8 +10,8 @@ namespace {
 // Bytes that cmd.exe takes literally in a bare cd argument. A path made of
 // these alone (and blanks, which only bring the quotes) is written as it is.
 bool IsPlainForCmd(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         c == '.' || c == '_' || c == '-' || c == '\\' || c == ' ';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+         c == '_' || c == '-' || c == '\\' || c == ' ';
 }
 
 }  // namespace

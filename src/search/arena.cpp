@@ -17,8 +17,7 @@ struct BlockHeader {
   char* next;
   std::size_t size;  // usable bytes after the header
 };
-constexpr std::size_t kHeaderSize =
-    (sizeof(BlockHeader) + kAlignment - 1) & ~(kAlignment - 1);
+constexpr std::size_t kHeaderSize = (sizeof(BlockHeader) + kAlignment - 1) & ~(kAlignment - 1);
 
 BlockHeader* Header(char* block) { return reinterpret_cast<BlockHeader*>(block); }
 

@@ -25,8 +25,8 @@ bool IsDotEntry(const char* name, std::size_t length) {
 
 void AddListedEntry(const char* name, std::size_t length, bool isDirectory) {
   if (!isDirectory || IsDotEntry(name, length)) return;
-  auto* entry = static_cast<SubdirEntry*>(
-      ArenaAllocate(&scratchArena, sizeof(SubdirEntry) + length + 1));
+  auto* entry =
+      static_cast<SubdirEntry*>(ArenaAllocate(&scratchArena, sizeof(SubdirEntry) + length + 1));
   entry->next = nullptr;
   entry->nameLength = length;
   entry->name = reinterpret_cast<char*>(entry + 1);
@@ -61,11 +61,11 @@ void LowerCaseAscii(char* text, std::size_t length) {
   }
 }
 
-int32_t MatchPosition(const char* abbreviation, std::size_t abbreviationLength,
-                      const char* name, std::size_t nameLength) {
+int32_t MatchPosition(const char* abbreviation, std::size_t abbreviationLength, const char* name,
+                      std::size_t nameLength) {
   if (abbreviationLength == 0) return 1;
-  const std::size_t offset = std::string_view(name, nameLength)
-                                 .find(std::string_view(abbreviation, abbreviationLength));
+  const std::size_t offset =
+      std::string_view(name, nameLength).find(std::string_view(abbreviation, abbreviationLength));
   if (offset == std::string_view::npos) return 0;
   return static_cast<int32_t>(offset + 1);
 }

@@ -12,8 +12,8 @@ void LowerCaseAscii(char* text, std::size_t length);
 
 // 1-based position of the leftmost occurrence of `abbreviation` in `name`,
 // both already lower-cased; 1 for an empty abbreviation, 0 when absent.
-int32_t MatchPosition(const char* abbreviation, std::size_t abbreviationLength,
-                      const char* name, std::size_t nameLength);
+int32_t MatchPosition(const char* abbreviation, std::size_t abbreviationLength, const char* name,
+                      std::size_t nameLength);
 
 // Expands the candidate under trial at the current level: makes its
 // directory current, lists it, and builds the next level's ranked list of

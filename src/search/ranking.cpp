@@ -43,9 +43,9 @@ struct Pivot {
 // node's position only ever falls.
 const Pivot* FindPivot(const Pivot* pivots, std::size_t count, int32_t position) {
   const Pivot* end = pivots + count;
-  const Pivot* found = std::lower_bound(
-      pivots, end, position,
-      [](const Pivot& pivot, int32_t wanted) { return pivot.position > wanted; });
+  const Pivot* found =
+      std::lower_bound(pivots, end, position,
+                       [](const Pivot& pivot, int32_t wanted) { return pivot.position > wanted; });
   return found != end && found->position == position ? found : nullptr;
 }
 
