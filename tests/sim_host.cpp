@@ -206,21 +206,27 @@ void EndProcess(int status) {
 
 }  // namespace host
 
+void InstallSimHost(const SimWorld& world) {
+  delete sim;
+  sim = new SimProcess{world, world.currentDrive, {}, {}, -1};
+  sim->cwdByDrive.resize(sim->world.volumes.size());
+  SimVolume* volume = FindVolume(world.currentDrive);
+  if (volume) {
+    std::vector<std::string> names;
+    const SimEntry* entry;
+    Resolve(volume, world.currentDirectory, &names, &entry);
+    sim->cwdByDrive[VolumeIndex(volume)] = names;
+  }
+}
+
 RunResult RunVtrail(const SimWorld& world, const std::vector<std::string>& arguments) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   const pid_t child = fork();
   if (child == 0) {
     close(fds[0]);
-    sim = new SimProcess{world, world.currentDrive, {}, {}, fds[1]};
-    sim->cwdByDrive.resize(sim->world.volumes.size());
-    SimVolume* volume = FindVolume(world.currentDrive);
-    if (volume) {
-      std::vector<std::string> names;
-      const SimEntry* entry;
-      Resolve(volume, world.currentDirectory, &names, &entry);
-      sim->cwdByDrive[VolumeIndex(volume)] = names;
-    }
+    InstallSimHost(world);
+    sim->reportFd = fds[1];
     // Mutable copies, as a process receives its arguments.
     std::vector<char*> argv;
     argv.push_back(strdup("v"));

@@ -50,6 +50,10 @@ struct RunResult {
 
 RunResult RunVtrail(const SimWorld& world, const std::vector<std::string>& arguments);
 
+// Makes `world` the host of this process, for tests that call single
+// procedures of the search, which never end the process.
+void InstallSimHost(const SimWorld& world);
+
 // The console text a run of these worked examples prints for not found.
 inline const char* kNotFound = "Sorry, similar directory names not found.\n\r";
 

@@ -1,0 +1,181 @@
+// The depth-first search, backtracking and drive rotation, observed through
+// the directories the simulated host was asked to list.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/sim_host.h"
+
+namespace {
+
+using Listings = std::vector<std::string>;
+
+SimWorld WithDrives(std::vector<SimVolume> volumes) {
+  SimWorld world;
+  world.volumes = std::move(volumes);
+  return world;
+}
+
+const std::string kMissing = kNotFound;
+
+TEST(RunSearch, OneAbbreviationTakesTheFirstNodeAndExpandsNothingElse) {
+  const SimWorld world = WithDrives({{'C', {Dir("xab", {Dir("q")}), Dir("ab", {Dir("q")})}}});
+  const RunResult run = RunVtrail(world, {"ab"});
+  EXPECT_EQ(run.output, "cd \\ab");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.listings, Listings{"C:\\"});
+}
+
+TEST(RunSearch, StartDirectoryWithoutCandidateExhaustsTheDrive) {
+  const SimWorld world = WithDrives({{'C', {Dir("xy", {Dir("ab")})}}});
+  const RunResult run = RunVtrail(world, {"ab", "cd", "ef"});
+  EXPECT_EQ(run.console, kMissing);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.listings, Listings{"C:\\"});
+}
+
+TEST(RunSearch, BacktrackingClimbsToTheDeepestLevelWithASuccessor) {
+  // a1's children both lead nowhere; the search climbs past b2 (last of
+  // its list) to a2.
+  const SimWorld world = WithDrives({{'C',
+                                      {Dir("a1", {Dir("b1", {Dir("x")}), Dir("b2", {Dir("y")})}),
+                                       Dir("a2", {Dir("b3", {Dir("c")})})}}});
+  const RunResult run = RunVtrail(world, {"a", "b", "c"});
+  EXPECT_EQ(run.output, "cd \\a2\\b3\\c");
+  EXPECT_EQ(run.listings,
+            (Listings{"C:\\", "C:\\a1", "C:\\a1\\b1", "C:\\a1\\b2", "C:\\a2", "C:\\a2\\b3"}));
+}
+
+TEST(RunSearch, StartHereNeverClimbsAboveTheStartDirectory) {
+  SimWorld world =
+      WithDrives({{'C', {Dir("top", {Dir("mid", {Dir("x1")}), Dir("x2", {Dir("y")})})}}});
+  world.currentDirectory = "\\top\\mid";
+  const RunResult run = RunVtrail(world, {".x", "y"});
+  EXPECT_EQ(run.console, kMissing);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.listings, (Listings{"C:\\top\\mid", "C:\\top\\mid\\x1"}));
+}
+
+TEST(RunSearch, DriveRotation) {
+  const SimWorld world = WithDrives({{'C', {Dir("gamma")}}, {'D', {Dir("alpha")}}});
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string console;
+    std::string output;
+    Listings listings;
+  };
+  const Case cases[] = {
+      {{"c:", "d:", "alp"}, "searching C:, D:", "D:\r\ncd \\alpha", {"C:\\", "D:\\"}},
+      {{"c:", "zz"}, "searching C:\n\r" + kMissing, "", {"C:\\"}},
+      {{"zz"}, kMissing, "", {"C:\\"}},
+      {{"d:", "c:", "d:", "zz"},
+       "searching D:, C:, D:\n\r" + kMissing,
+       "",
+       {"D:\\", "C:\\", "D:\\"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    const RunResult run = RunVtrail(world, c.arguments);
+    EXPECT_EQ(run.console, c.console);
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.status, c.output.empty() ? 1 : 0);
+    EXPECT_EQ(run.listings, c.listings);
+  }
+}
+
+// A drive whose root cannot be entered is announced, then counts as
+// exhausted: the drive that was current before is never searched in its
+// place, and its letter never labels a result found elsewhere.
+TEST(RunSearch, DriveNotReady) {
+  SimWorld world =
+      WithDrives({{'C', {Dir("alpha")}}, {'D', {Dir("alpha")}}, {'E', {Dir("alpha")}}});
+  world.volumes[2].ready = false;
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string console;
+    std::string output;
+    Listings listings;
+  };
+  const Case cases[] = {
+      {{"q:", "alp"}, "searching Q:\n\r" + kMissing, "", {}},
+      {{"e:", "alp"}, "searching E:\n\r" + kMissing, "", {}},
+      {{"q:", "d:", "alp"}, "searching Q:, D:", "D:\r\ncd \\alpha", {"D:\\"}},
+      {{"d:", "q:", "zz"}, "searching D:, Q:\n\r" + kMissing, "", {"D:\\"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    const RunResult run = RunVtrail(world, c.arguments);
+    EXPECT_EQ(run.console, c.console);
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.listings, c.listings);
+  }
+}
+
+// A directory that cannot be entered or listed has no subdirectories; the
+// directory that happens to be current is never listed in its place.
+TEST(RunSearch, DirectoryThatCannotBeEnteredListsAsEmpty) {
+  const std::vector<SimWorld> worlds = {
+      WithDrives({{'C', {Locked(Dir("zz1", {Dir("tarp")})), Dir("tarpit")}}}),
+      WithDrives({{'C', {Unlistable(Dir("zz1", {Dir("tarp")})), Dir("tarpit")}}}),
+  };
+  for (const auto& world : worlds) {
+    const RunResult run = RunVtrail(world, {"zz", "tar"});
+    EXPECT_EQ(run.console, kMissing);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.status, 1);
+  }
+  // The search goes on with the next candidate.
+  const SimWorld next =
+      WithDrives({{'C', {Locked(Dir("zz1", {Dir("tarp")})), Dir("zz2", {Dir("tarp")})}}});
+  EXPECT_EQ(RunVtrail(next, {"zz", "tar"}).output, "cd \\zz2\\tarp");
+}
+
+// No limit on the number of arguments or on the depth of the start
+// directory: the tables are sized to the command line.
+TEST(RunSearch, DeepSearches) {
+  SimEntry chain = Dir("leaf");
+  std::string path = "\\leaf";
+  for (int i = 29; i >= 1; --i) {
+    chain = Dir("d" + std::to_string(i), {chain});
+    path = "\\d" + std::to_string(i) + path;
+  }
+  const SimWorld world = WithDrives({{'C', {chain}}});
+
+  std::vector<std::string> thirtyLevels(30, "#");
+  const RunResult fromRoot = RunVtrail(world, thirtyLevels);
+  EXPECT_EQ(fromRoot.output, "cd " + path);
+  EXPECT_EQ(fromRoot.status, 0);
+
+  SimWorld deep = world;
+  deep.currentDirectory = path.substr(0, path.rfind("\\d29"));  // 28 levels down
+  const RunResult here = RunVtrail(deep, {".d29", "leaf"});
+  EXPECT_EQ(here.output, "cd " + path);
+  EXPECT_EQ(here.status, 0);
+}
+
+TEST(RunSearch, CurrentDirectoryThatCannotBeRead) {
+  const std::string message = "The current directory cannot be read as a path on a drive.\n\r";
+  SimWorld unreadable = WithDrives({{'C', {Dir("ab")}}});
+  unreadable.currentDirectoryUnreadable = true;
+  SimWorld network = WithDrives({{'C', {Dir("ab")}}});
+  network.currentDirectoryOverride = "\\\\server\\share\\ab";
+  for (const auto& world : {unreadable, network}) {
+    const RunResult run = RunVtrail(world, {".ab"});
+    EXPECT_EQ(run.console, message);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.status, 1);
+    // A search from the root does not read it.
+    EXPECT_EQ(RunVtrail(world, {"ab"}).output, "cd \\ab");
+  }
+}
+
+TEST(RunSearch, LongResultArrivesWhole) {
+  const std::string a(200, 'a'), b(200, 'b'), c(200, 'c');
+  const SimWorld world = WithDrives({{'C', {Dir(a, {Dir(b, {Dir(c)})})}}, {'D', {}}});
+  const RunResult run = RunVtrail(world, {"d:", "c:", "a", "b", "c"});
+  EXPECT_EQ(run.output, "C:\r\ncd \\" + a + "\\" + b + "\\" + c);
+}
+
+}  // namespace
