@@ -1,0 +1,159 @@
+// The real program on real directories, its console read from a
+// pseudo-terminal, or from standard error when it has no terminal.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/process_runner.h"
+
+namespace {
+
+const std::string kBinary = VTRAIL_BINARY;
+const std::string kNotFound = "Sorry, similar directory names not found.\n\r";
+const std::string kBanner =
+    "vtrail, the directory changer by abbreviation, by the vtrail developers\n\r"
+    "home page: the README and doc/ folder that come with vtrail\n\r"
+    "vtrail 2.0: changing to \\abcdef\\ghijklm enter:  v ab gh  or  v a jkl\n\r"
+    "see v_englsh.txt or v_german.txt !\n\r";
+
+class PosixEndToEnd : public testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/vtrail-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    root_ = name;
+    for (const char* dir : {"abcdef/ghijklm", "abcdef/foo", "Xab/ghost",
+                            "Program Files/Common Files", "cab", "ABcd/Upper", "it's/inner"})
+      MakeDirectories(root_ + "/" + dir);
+    std::ofstream(root_ + "/ab.txt") << "x";
+    ASSERT_EQ(symlink("abcdef", (root_ + "/lnk").c_str()), 0);
+    ASSERT_EQ(symlink("ab.txt", (root_ + "/flink").c_str()), 0);
+  }
+  void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
+
+  static void MakeDirectories(const std::string& path) {
+    for (std::size_t at = 1; at != std::string::npos; at = path.find('/', at + 1))
+      mkdir(path.substr(0, at).c_str(), 0755);
+    mkdir(path.c_str(), 0755);
+  }
+
+  ProcessResult Run(std::vector<std::string> arguments,
+                    Terminal terminal = Terminal::kPseudoTerminal) {
+    arguments.insert(arguments.begin(), kBinary);
+    return RunProcess(arguments, root_, terminal);
+  }
+
+  std::string root_;
+};
+
+TEST_F(PosixEndToEnd, ResultsOnStandardOutputOnly) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string path;  // below the fixture root
+  };
+  const Case cases[] = {
+      {{".ab", "gh"}, "/abcdef/ghijklm"},
+      {{".abc", "upp"}, "/ABcd/Upper"},  // names keep their case
+      {{".pro", "COM"}, "/Program Files/Common Files"},
+      {{".lnk", "gh"}, "/lnk/ghijklm"},  // a link to a directory counts
+      {{".", "gho"}, "/Xab/ghost"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const ProcessResult run = Run(c.arguments);
+    EXPECT_EQ(run.output, "cd '" + root_ + c.path + "'");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.terminal, "");
+    EXPECT_EQ(run.errors, "");
+  }
+  EXPECT_EQ(Run({".it", "inn"}).output, "cd '" + root_ + "/it'\\''s/inner'");
+}
+
+TEST_F(PosixEndToEnd, MessagesGoToTheTerminal) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string console;
+  };
+  const Case cases[] = {
+      {{}, kBanner},
+      {{"a/b"}, "Use blank instead of backslash or slash!\n\r"},
+      {{".flink"}, kNotFound},  // a link to a file is no directory
+      {{".zzz"}, kNotFound},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult run = Run(c.arguments);
+    EXPECT_EQ(run.terminal, c.console);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.status, 1);
+  }
+}
+
+TEST_F(PosixEndToEnd, WithoutATerminalMessagesGoToStandardError) {
+  const ProcessResult missing = Run({".zzz"}, Terminal::kNone);
+  EXPECT_EQ(missing.errors, kNotFound);
+  EXPECT_EQ(missing.output, "");
+  EXPECT_EQ(missing.status, 1);
+
+  const ProcessResult found = Run({".ab", "gh"}, Terminal::kNone);
+  EXPECT_EQ(found.output, "cd '" + root_ + "/abcdef/ghijklm'");
+  EXPECT_EQ(found.errors, "");
+}
+
+// /proc, /sys and /dev hold no user directories; a search from / does not
+// list them, although /proc/self, /sys/kernel and /dev/pts exist.
+TEST(PosixKernelFileSystems, AreNotSearched) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"proc", "self"}, {"sys", "kernel"}, {"dev", "pts"}}) {
+    SCOPED_TRACE(arguments[0]);
+    std::vector<std::string> argv = {kBinary};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const ProcessResult run = RunProcess(argv, "/", Terminal::kPseudoTerminal);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.status, 1);
+  }
+}
+
+// Drive X: is /mnt/x. A private mount namespace gives the test its own /mnt.
+TEST(PosixDrives, MapToMnt) {
+  if (geteuid() != 0 || access("/usr/bin/unshare", X_OK) != 0)
+    GTEST_SKIP() << "needs root and unshare for a private /mnt";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string console;
+    std::string output;
+  };
+  const Case cases[] = {
+      {{"q:", "d:", "e:", "am", "zz"}, "searching Q:, D:, E:", "cd '/mnt/e/gamma/zz9'"},
+      {{"d:", "zz"}, "searching D:\n\r" + kNotFound, ""},
+      {{"D:", "al", "be"}, "searching D:", "cd '/mnt/d/alpha/beta'"},
+      {{"1:", "al"}, "searching 1:\n\r" + kNotFound, ""},
+      {{"e:", ".b"}, "", "cd '/mnt/d/alpha/beta'"},  // start here drops the drives
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    std::vector<std::string> argv = {
+        "/usr/bin/unshare",
+        "--mount",
+        "--propagation",
+        "private",
+        "--",
+        "/bin/sh",
+        "-c",
+        "mount -t tmpfs none /mnt && mkdir -p /mnt/d/alpha/beta /mnt/e/gamma/zz9 /mnt/1/alpha &&"
+        " cd /mnt/d/alpha && exec \"$0\" \"$@\"",
+        kBinary};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const ProcessResult run = RunProcess(argv, "/", Terminal::kPseudoTerminal);
+    EXPECT_EQ(run.terminal, c.console);
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.status, c.output.empty() ? 1 : 0);
+  }
+}
+
+}  // namespace
