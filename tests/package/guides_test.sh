@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The guides and the man page quote the program's console texts word for
+# word. The texts are taken from the program itself, so a changed message
+# shows up here until the documents follow.
+#   guides_test.sh SOURCE_DIR VTRAIL
+set -euo pipefail
+source_dir=$(realpath "$1")
+vtrail=$(realpath "$2")
+
+work=$(mktemp -d)
+trap 'chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# Console text of one run; setsid takes the terminal away, so it arrives on
+# standard error. Each line ends in LF CR; the CR goes.
+console() {
+  (cd "$1" && shift && setsid "$vtrail" "$@" 2>&1 >/dev/null) | tr -d '\r' || true
+}
+mkdir "$work/empty" "$work/gone"
+messages=()
+while IFS= read -r line; do messages+=("$line"); done < <(
+  console "$work/empty"
+  console "$work/empty" ab/cd
+  console "$work/empty" .ab
+  console "$work/empty" 1: 2: ab | tr -d '\n' | sed 's/Sorry.*//; s/^searching \(.\):, \(.\):$/searching X:\n, X:\n/'
+  (cd "$work/gone" && rmdir "$work/gone" && setsid "$vtrail" .ab 2>&1 >/dev/null) | tr -d '\r' || true
+)
+((${#messages[@]} == 9)) || fail "expected 9 console lines from the program, got ${#messages[@]}: ${messages[*]}"
+# Running out of memory cannot be brought about on demand; its text is
+# taken from the source.
+grep -rqF '"Not enough memory for the search.\n\r"' "$source_dir/src" ||
+  fail "the out-of-memory message is no longer in the source"
+messages+=("Not enough memory for the search.")
+
+page=$(MANWIDTH=200 LC_ALL=C man -l "$source_dir/doc/vtrail.1" 2>/dev/null)
+for message in "${messages[@]}"; do
+  [[ -n $message ]] || continue
+  for guide in v_englsh.txt v_german.txt; do
+    grep -qF -- "$message" "$source_dir/doc/$guide" || fail "$guide does not quote: $message"
+  done
+  grep -qF -- "$message" <<<"$page" || fail "the man page does not quote: $message"
+done
+
+((failures == 0)) || exit 1
+echo "guides quote all ${#messages[@]} console texts"

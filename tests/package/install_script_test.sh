@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# tools/install as a user runs it: into ~/.local by default or into a given
+# prefix, ending with the start-up line for the user's shell; that line, put
+# into the start-up file, gives a fresh shell a working `v`.
+#   install_script_test.sh SOURCE_DIR
+set -euo pipefail
+source_dir=$(realpath "$1")
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# shell, then the expected start-up file and line (with ~ for the home).
+cases=(
+  "bash|~/.bashrc|. ~/.local/share/vtrail/v.bash"
+  "zsh|~/.zshrc|. ~/.local/share/vtrail/v.zsh"
+  "fish|~/.config/fish/config.fish|source ~/.local/share/vtrail/v.fish"
+  "dash|~/.profile (or the file that \$ENV names)|. ~/.local/share/vtrail/v.sh"
+)
+home=$work/home
+mkdir -p "$home"
+for entry in "${cases[@]}"; do
+  IFS='|' read -r shell rc line <<<"$entry"
+  # A shell without a wrapper of its own uses the sh one.
+  if [[ $shell != fish && ! -f $source_dir/shell/v.$shell ]]; then line=". ~/.local/share/vtrail/v.sh"; fi
+  output=$(cd "$work" && env -u PREFIX HOME="$home" SHELL="/usr/bin/$shell" PATH=/usr/bin:/bin \
+    "$source_dir/tools/install" 2>&1) || { fail "tools/install for $shell failed: $output"; continue; }
+  grep -qxF "Add this line to $rc, then open a new shell:" <<<"$output" ||
+    fail "tools/install for $shell does not name $rc: $output"
+  grep -qxF "    $line" <<<"$output" || fail "tools/install for $shell does not print [$line]: $output"
+  grep -qF "$home/.local/bin is not on your PATH" <<<"$output" || fail "no PATH hint: $output"
+done
+[[ -x $home/.local/bin/vtrail && -f $home/.local/share/man/man1/vtrail.1 &&
+  -f $home/.local/share/doc/vtrail/v_englsh.txt ]] || fail "the default prefix ~/.local lacks files"
+
+# A relative prefix, given as argument or in PREFIX, lands where it names.
+(cd "$work" && env HOME="$home" SHELL=/bin/bash "$source_dir/tools/install" relative >/dev/null 2>&1) ||
+  fail "tools/install relative failed"
+[[ -x $work/relative/bin/vtrail ]] || fail "tools/install relative did not install into $work/relative"
+output=$(cd "$work" && env HOME="$home" SHELL=/bin/bash PATH="$work/env/bin:/usr/bin:/bin" PREFIX=env \
+  "$source_dir/tools/install" 2>&1) || fail "PREFIX=env tools/install failed"
+[[ -x $work/env/bin/vtrail ]] || fail "PREFIX=env did not install into $work/env"
+grep -qxF "    . $work/env/share/vtrail/v.sh" <<<"$output" || grep -qxF "    . $work/env/share/vtrail/v.bash" <<<"$output" ||
+  fail "the line for a prefix outside the home does not name it: $output"
+grep -q "not on your PATH" <<<"$output" && fail "PATH hint although $work/env/bin is on PATH"
+
+# The printed line at work: a fresh interactive bash with it in ~/.bashrc.
+if [[ -f $source_dir/shell/v.sh || -f $source_dir/shell/v.bash ]]; then
+  line=$(cd "$work" && env HOME="$home" SHELL=/bin/bash "$source_dir/tools/install" 2>/dev/null | sed -n 's/^    //p')
+  printf '%s\n' "$line" >"$home/.bashrc"
+  mkdir -p "$work/tree/abcdef/ghijklm"
+  out=$(cd "$work/tree" && env -i HOME="$home" PATH="$home/.local/bin:/usr/bin:/bin" \
+    setsid bash -i -c 'v .ab gh && pwd' 2>"$work/err" </dev/null) || true
+  [[ $out == "$work/tree/abcdef/ghijklm" ]] || fail "v from ~/.bashrc printed [$out]: $(cat "$work/err")"
+else
+  echo "install script: no sh wrapper in shell/ yet; the printed line is checked, not run"
+fi
+
+((failures == 0)) || exit 1
+echo "install script: ok"
