@@ -19,7 +19,8 @@ cases=(
   "bash|~/.bashrc|. ~/.local/share/vtrail/v.bash"
   "zsh|~/.zshrc|. ~/.local/share/vtrail/v.zsh"
   "fish|~/.config/fish/config.fish|source ~/.local/share/vtrail/v.fish"
-  "dash|~/.profile (or the file that \$ENV names)|. ~/.local/share/vtrail/v.sh"
+  "dash|the file that \$ENV names (ENV=\$HOME/.shrc in ~/.profile, say)|. ~/.local/share/vtrail/v.sh"
+  "mksh|~/.mkshrc|. ~/.local/share/vtrail/v.sh"
 )
 home=$work/home
 mkdir -p "$home"
@@ -32,7 +33,7 @@ for entry in "${cases[@]}"; do
   grep -qxF "Add this line to $rc, then open a new shell:" <<<"$output" ||
     fail "tools/install for $shell does not name $rc: $output"
   grep -qxF "    $line" <<<"$output" || fail "tools/install for $shell does not print [$line]: $output"
-  grep -qF "$home/.local/bin is not on your PATH" <<<"$output" || fail "no PATH hint: $output"
+  grep -qF "$home/.local/bin is not on PATH" <<<"$output" || fail "no PATH hint: $output"
 done
 [[ -x $home/.local/bin/vtrail && -f $home/.local/share/man/man1/vtrail.1 &&
   -f $home/.local/share/doc/vtrail/v_englsh.txt ]] || fail "the default prefix ~/.local lacks files"
@@ -46,7 +47,7 @@ output=$(cd "$work" && env HOME="$home" SHELL=/bin/bash PATH="$work/env/bin:/usr
 [[ -x $work/env/bin/vtrail ]] || fail "PREFIX=env did not install into $work/env"
 grep -qxF "    . $work/env/share/vtrail/v.sh" <<<"$output" || grep -qxF "    . $work/env/share/vtrail/v.bash" <<<"$output" ||
   fail "the line for a prefix outside the home does not name it: $output"
-grep -q "not on your PATH" <<<"$output" && fail "PATH hint although $work/env/bin is on PATH"
+grep -q "not on PATH" <<<"$output" && fail "PATH hint although $work/env/bin is on PATH"
 
 # The printed line at work: a fresh interactive bash with it in ~/.bashrc.
 if [[ -f $source_dir/shell/v.sh || -f $source_dir/shell/v.bash ]]; then
