@@ -1,0 +1,70 @@
+# The v command for fish. Put one line in ~/.config/fish/config.fish:
+#
+#     source /path/to/v.fish
+#
+# v runs vtrail, which finds the directory and writes cd '<path>' to
+# standard output, and makes that directory current in this shell. The
+# program is vtrail from PATH, or whatever the environment variable VTRAIL
+# names.
+#
+# The script is written in sh's quoting, which fish reads differently (a
+# backslash inside single quotes), so it is never run: v takes the path out
+# of the single-quoted word, byte for byte, and hands it to the builtin cd.
+
+function v --description 'Change to the directory vtrail finds by abbreviation'
+    set -l program vtrail
+    if set -q VTRAIL[1]; and test -n "$VTRAIL[1]"
+        set program $VTRAIL[1]
+    end
+    # string collect keeps the script as one string, newlines and all; it
+    # trims line ends only at the very end, where the script has its quote.
+    set -l script (command $program $argv | string collect)
+    set -l code $pipestatus[1]
+    if test $code -ne 0
+        return $code
+    end
+
+    # Only cd '<absolute path>' is taken. Inside the quotes every ' must be
+    # the start of '\'' (one quote, written close-escape-reopen); with those
+    # taken out, the closing quote is the only one left.
+    if not string match -q -- "cd '/*'" "$script"
+        echo "v: vtrail wrote no cd command; the directory stays" >&2
+        return 1
+    end
+    set -l quoted (string sub -s 5 -- $script | string collect)
+    set -l unblocked (string replace -a -- "'\\''" "" $quoted | string collect)
+    if string match -q -- "*'*'" "$unblocked"; or not string match -q -- "*'" "$unblocked"
+        echo "v: vtrail wrote a malformed cd command; the directory stays" >&2
+        return 1
+    end
+    # The path and its closing quote, then the path alone: printf writes it
+    # without a line end, and string split0 takes it whole.
+    set quoted (string replace -a -- "'\\''" "'" $quoted | string collect)
+    set -l dir (printf '%.*s' (math (string length -- $quoted) - 1) $quoted | string split0)
+
+    set -l previous $PWD
+    builtin cd $dir
+    or return
+
+    # Keep the directory history that cd - and prevd use, as cd does.
+    if test "$PWD" != "$previous"
+        set -q dirprev[25]
+        and set -e dirprev[1]
+        if set -qU dirprev
+            set -U -a dirprev $previous
+        else
+            set -g -a dirprev $previous
+        end
+        if set -qU dirnext
+            set -eU dirnext
+        else
+            set -e dirnext
+        end
+        if set -qU __fish_cd_direction
+            set -U __fish_cd_direction prev
+        else
+            set -g __fish_cd_direction prev
+        end
+    end
+    return 0
+end
