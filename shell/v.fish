@@ -16,9 +16,11 @@ function v --description 'Change to the directory vtrail finds by abbreviation'
     if set -q VTRAIL[1]; and test -n "$VTRAIL[1]"
         set program $VTRAIL[1]
     end
-    # string collect keeps the script as one string, newlines and all; it
-    # trims line ends only at the very end, where the script has its quote.
-    set -l script (command $program $argv | string collect)
+    # read -z takes the whole output as one string, newlines and all. (A
+    # command substitution would do the same, but would not send the
+    # program's standard error where v's goes.)
+    set -l script
+    command $program $argv | read -z script
     set -l code $pipestatus[1]
     if test $code -ne 0
         return $code

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -38,6 +39,8 @@ const Reader kReaders[] = {
     {"mksh", "put() { for f do print -rn -- \"$f\"; print -n '\\0'; done; }\n"},
 };
 
+void PrintTo(const Reader& reader, std::ostream* out) { *out << reader.shell; }
+
 std::string Script(const std::string& path) { return ShScript(path.data(), path.size()); }
 
 std::string ExpectedOutput(const std::string& path) {
@@ -55,8 +58,10 @@ void CheckInShell(const Reader& reader, const std::vector<std::string>& paths) {
   std::vector<std::string> argv = {reader.shell, "-c", std::string(reader.put) + kHarness,
                                    reader.shell};
   for (const std::string& path : paths) argv.push_back(Script(path));
+  ScratchDirectory scratch("vtrail-sh-script");
   ChildOptions options;
   options.environment = {"PATH=", "LC_ALL=C.UTF-8"};
+  options.directory = scratch.path();
   const ChildRun run = RunChild(argv, options);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");

@@ -35,8 +35,9 @@ bool TmuxSession::Tmux(const std::vector<std::string>& arguments, std::string* o
 }
 
 bool TmuxSession::Start(const std::vector<std::string>& command) {
-  std::vector<std::string> arguments = {"new-session", "-d",  "-s", "vtrail-test",
-                                        "-x",          "240", "-y", "50"};
+  // The shell starts in the socket directory, which the caller removes.
+  std::vector<std::string> arguments = {"new-session",    "-d", "-s",  "vtrail-test", "-c",
+                                        socketDirectory_, "-x", "240", "-y",          "50"};
   arguments.insert(arguments.end(), command.begin(), command.end());
   started_ = Tmux(arguments);
   return started_;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
@@ -230,6 +231,7 @@ class WrapperTest : public ::testing::TestWithParam<Shell> {
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     ChildOptions options;
     options.environment = std::move(environment);
+    options.directory = scratch_.path();  // whatever goes astray is removed with it
     ScriptRun run;
     run.child = RunChild(argv, options);
     run.status = ReadFile(out_ + "/status");
@@ -393,6 +395,17 @@ TEST_P(WrapperTest, ConsoleTextGoesToTheTerminalNeverToTheScript) {
   EXPECT_EQ(run.status, "1");
   EXPECT_EQ(run.pwd, root_);
   EXPECT_NE(run.child.err.find(kBannerLine3), std::string::npos) << run.child.err;
+  EXPECT_EQ(run.child.out, "");
+
+  // Without a terminal, the text follows v's standard error where the
+  // user sends it.
+  std::vector<std::string> environment = Environment();
+  environment.push_back("START=" + root_);
+  run = RunScript(Pick(". \"$WRAPPER\"; cd -- \"$START\"; v .zzz 2> \"$OUT/err\"",
+                       "source $WRAPPER; cd $START; v .zzz 2> $OUT/err"),
+                  {}, environment);
+  EXPECT_EQ(ReadFile(out_ + "/err"), kNotFound);
+  EXPECT_EQ(run.child.err, "");
   EXPECT_EQ(run.child.out, "");
 
   run = RunV(root_, {"a/b"});
@@ -654,7 +667,9 @@ TEST_P(WrapperTest, WorksInAnInteractiveSession) {
   steps.push_back({"cd - > /dev/null", "cd -", "0", root_, ""});
   steps.push_back({"v .zzz > \"$OUT/captured\"", "v .zzz > $OUT/captured", "1", root_, kNotFound});
   steps.push_back({"v", "v", "1", root_, kBannerLine3});
-  if (driveSkipReason.empty())
+  if (!driveSkipReason.empty())
+    std::printf("note: %s; the session leaves drive X: out\n", driveSkipReason.c_str());
+  else
     steps.push_back({"v x: alpha beta > \"$OUT/captured\"", "v x: alpha beta > $OUT/captured", "0",
                      kDriveTarget, "searching X:"});
 
