@@ -1,0 +1,346 @@
+// The search against the floor and against peer tools, on generated trees:
+// each workload runs its commands side by side, interleaved, for several
+// rounds, and prints medians, ratios and peak memory as a Markdown table.
+//
+// Usage: vtrail_workloads CACHE_DIR
+// Trees are generated into CACHE_DIR once and reused by later runs.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/process_runner.h"
+#include "bench/tree_generator.h"
+
+namespace {
+
+// Substituted by the build with the programs it made.
+const char kVtrail[] = VTRAIL_PROGRAM;
+const char kBareWalk[] = BARE_WALK_PROGRAM;
+
+// An abbreviation no generated name contains.
+const char kNoMatch[] = "qxj";
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+bool OnPath(const char* program) {
+  const char* path = std::getenv("PATH");
+  std::string directories = path ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= directories.size()) {
+    std::size_t end = directories.find(':', start);
+    if (end == std::string::npos) end = directories.size();
+    const std::string candidate = directories.substr(start, end - start) + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The tree of this shape in the cache, generated when it is missing. A
+// tree is built under a temporary name and renamed when complete, so an
+// interrupted run leaves nothing that a later one would trust.
+std::string CachedTree(const std::string& cache, const char* kind,
+                       const std::vector<int>& fanOuts) {
+  std::string name = std::string(kind);
+  for (int fanOut : fanOuts) name += "-" + std::to_string(fanOut);
+  const std::string tree = cache + "/" + name;
+  if (Exists(tree)) return tree;
+  const std::string partial = tree + ".partial";
+  std::filesystem::remove_all(partial);
+  std::printf("generating %s ...\n", tree.c_str());
+  std::fflush(stdout);
+  GenerateTree(partial, fanOuts);
+  std::filesystem::rename(partial, tree);
+  return tree;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// A ratio of two commands' times with the bound it should keep.
+struct Ratio {
+  std::size_t numerator;
+  std::size_t denominator;
+  const char* bound;  // "<=", ">=", or null when only informative
+  double target;
+};
+
+struct Workload {
+  std::string name;
+  std::string description;
+  std::vector<Command> commands;
+  std::vector<Ratio> ratios;
+  int rounds;
+  int runsPerRound;  // a round's time per command is the median of these
+};
+
+struct Result {
+  std::vector<double> medianSeconds;  // per command, over rounds
+  std::vector<long> peakKiB;          // per command, over all runs
+  std::vector<double> medianRatios;   // per ratio, over rounds
+};
+
+Result Measure(const Workload& workload) {
+  const std::size_t count = workload.commands.size();
+  std::vector<std::vector<double>> roundSeconds(count);
+  std::vector<std::vector<double>> roundRatios(workload.ratios.size());
+  Result result;
+  result.peakKiB.assign(count, 0);
+  for (int round = 0; round < workload.rounds; ++round) {
+    std::vector<std::vector<double>> runs(count);
+    for (int run = 0; run < workload.runsPerRound; ++run) {
+      // Each run starts with a different command, so none always goes
+      // first after another workload or always follows the same one.
+      for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t c = (k + static_cast<std::size_t>(round + run)) % count;
+        const Sample sample = RunMeasured(workload.commands[c], false);
+        runs[c].push_back(sample.seconds);
+        result.peakKiB[c] = std::max(result.peakKiB[c], sample.peakKiB);
+      }
+    }
+    std::vector<double> seconds(count);
+    for (std::size_t c = 0; c < count; ++c) {
+      seconds[c] = Median(runs[c]);
+      roundSeconds[c].push_back(seconds[c]);
+    }
+    for (std::size_t r = 0; r < workload.ratios.size(); ++r) {
+      const Ratio& ratio = workload.ratios[r];
+      roundRatios[r].push_back(seconds[ratio.numerator] / seconds[ratio.denominator]);
+    }
+  }
+  for (std::size_t c = 0; c < count; ++c) result.medianSeconds.push_back(Median(roundSeconds[c]));
+  for (const auto& ratios : roundRatios) result.medianRatios.push_back(Median(ratios));
+  return result;
+}
+
+// Runs every command once, shows what it printed, and stops when the
+// search did not do what the workload means it to do.
+void CheckOnce(const Workload& workload, int vtrailStatus, const char* walkerOutput) {
+  for (const Command& command : workload.commands) {
+    const Sample sample = RunMeasured(command, true);
+    std::string shown = sample.output.substr(0, 100);
+    while (!shown.empty() && shown.back() == '\n') shown.pop_back();
+    std::printf("  %-12s status %d  %s\n", command.label.c_str(), sample.status, shown.c_str());
+    bool wrong = false;
+    if (command.label == "vtrail") wrong = sample.status != vtrailStatus;
+    if (command.label == "bare walker" || command.label == "bare listing")
+      wrong = sample.output.rfind(walkerOutput, 0) != 0;
+    if (command.label == "find" || command.label == "fdfind") wrong = !sample.output.empty();
+    if (sample.status == 127 || sample.status == 126) wrong = true;
+    if (wrong) {
+      std::fprintf(stderr, "%s: %s did not do what the workload expects\n", workload.name.c_str(),
+                   command.label.c_str());
+      std::exit(1);
+    }
+  }
+}
+
+std::string FirstLineWith(const char* file, const char* key) {
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(key, 0) == 0) {
+      const std::size_t colon = line.find(':');
+      std::string value = colon == std::string::npos ? line : line.substr(colon + 1);
+      value.erase(0, value.find_first_not_of(" \t"));
+      return value;
+    }
+  }
+  return "?";
+}
+
+std::string FileSystemOf(const std::string& path) {
+  struct statfs fs;
+  if (statfs(path.c_str(), &fs) != 0) return "?";
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xef53:
+      return "ext4";
+    case 0x58465342:
+      return "xfs";
+    case 0x9123683e:
+      return "btrfs";
+    case 0x01021994:
+      return "tmpfs";
+    case 0x794c7630:
+      return "overlayfs";
+    default: {
+      char hex[32];
+      std::snprintf(hex, sizeof(hex), "0x%lx", static_cast<unsigned long>(fs.f_type));
+      return hex;
+    }
+  }
+}
+
+void PrintMachine(const std::string& cache) {
+  utsname names{};
+  uname(&names);
+  const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+  const std::string memory = FirstLineWith("/proc/meminfo", "MemTotal");
+  std::printf("machine: %s, %ld cores, %s memory, %s %s, trees on %s\n",
+              FirstLineWith("/proc/cpuinfo", "model name").c_str(), cores, memory.c_str(),
+              names.sysname, names.release, FileSystemOf(cache).c_str());
+}
+
+std::string Milliseconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof(text), seconds < 0.01 ? "%.3f ms" : "%.1f ms", seconds * 1000);
+  return text;
+}
+
+std::string Mebibytes(long kib) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.1f MiB", static_cast<double>(kib) / 1024);
+  return text;
+}
+
+// The first subdirectory the tree root lists, lower-cased: an abbreviation
+// that finds a directory at the first level.
+std::string FragmentOfFirstEntry(const std::string& tree) {
+  DIR* dir = opendir(tree.c_str());
+  std::string fragment = "a";
+  while (dir) {
+    const dirent* entry = readdir(dir);
+    if (!entry) break;
+    if (entry->d_name[0] == '.') continue;
+    fragment.assign(entry->d_name, std::min<std::size_t>(3, std::strlen(entry->d_name)));
+    for (char& c : fragment)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    break;
+  }
+  if (dir) closedir(dir);
+  return fragment;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: vtrail_workloads CACHE_DIR\n");
+    return 2;
+  }
+  const std::string cache = std::filesystem::absolute(argv[1]).lexically_normal().string();
+  std::filesystem::create_directories(cache);
+
+  const std::string missTree = CachedTree(cache, "miss", {20, 20, 20, 12});
+  const std::string wideTree = CachedTree(cache, "wide", {100000});
+  const std::string smallTree = CachedTree(cache, "small", {8, 8});
+  PrintMachine(cache);
+
+  std::vector<Workload> workloads;
+
+  Workload miss;
+  miss.name = "miss";
+  miss.description = "104,420 directories (fan-out 20, 20, 20, 12); v .# # # " +
+                     std::string(kNoMatch) + " lists every directory down to depth 3";
+  miss.commands = {
+      {"vtrail", {kVtrail, ".#", "#", "#", kNoMatch}, missTree},
+      {"bare walker", {kBareWalk, "4"}, missTree},
+      {"find",
+       {"find", ".", "-mindepth", "4", "-maxdepth", "4", "-type", "d", "-iname",
+        "*" + std::string(kNoMatch) + "*", "-print", "-quit"},
+       missTree},
+  };
+  miss.ratios = {{0, 1, "<=", 1.25}, {2, 0, ">=", 4.0}};
+  if (OnPath("fdfind")) {
+    miss.commands.push_back({"fdfind",
+                             {"fdfind", "--unrestricted", "--type", "d", "--min-depth", "4",
+                              "--max-depth", "4", "--ignore-case", "--max-results", "1", kNoMatch},
+                             missTree});
+    miss.ratios.push_back({3, 0, nullptr, 0});
+  } else {
+    std::printf("fdfind is not installed: the miss workload runs without it\n");
+  }
+  miss.rounds = 9;
+  miss.runsPerRound = 1;
+
+  Workload wide;
+  wide.name = "wide";
+  wide.description = "one directory with 100,000 subdirectories; v .#";
+  wide.commands = {
+      {"vtrail", {kVtrail, ".#"}, wideTree},
+      {"bare listing", {kBareWalk, "1"}, wideTree},
+  };
+  wide.ratios = {{0, 1, "<=", 2.0}};
+  wide.rounds = 9;
+  wide.runsPerRound = 3;
+
+  const std::string hit = "." + FragmentOfFirstEntry(smallTree);
+  Workload startUp;
+  startUp.name = "start-up";
+  startUp.description = "a small tree (fan-out 8, 8); v " + hit + " finds a first-level directory";
+  startUp.commands = {
+      {"vtrail", {kVtrail, hit}, smallTree},
+      {"/bin/true", {"/bin/true"}, smallTree},
+  };
+  startUp.ratios = {{0, 1, "<=", 2.0}};
+  startUp.rounds = 15;
+  startUp.runsPerRound = 31;
+
+  std::vector<Result> results;
+  for (const Workload& workload : {miss, wide, startUp}) {
+    std::printf("%s: %s\n", workload.name.c_str(), workload.description.c_str());
+    const int status = workload.name == "miss" ? 1 : 0;
+    const char* walked = workload.name == "miss"   ? "8421 directories listed, 104420 "
+                         : workload.name == "wide" ? "1 directories listed, 100000 "
+                                                   : "";
+    CheckOnce(workload, status, walked);
+    std::fflush(stdout);
+    results.push_back(Measure(workload));
+  }
+
+  std::printf("\n| workload | command | median time | peak RSS |\n|---|---|---|---|\n");
+  const Workload* all[] = {&miss, &wide, &startUp};
+  for (std::size_t w = 0; w < 3; ++w) {
+    for (std::size_t c = 0; c < all[w]->commands.size(); ++c) {
+      std::printf("| %s | %s | %s | %s |\n", all[w]->name.c_str(),
+                  all[w]->commands[c].label.c_str(),
+                  Milliseconds(results[w].medianSeconds[c]).c_str(),
+                  Mebibytes(results[w].peakKiB[c]).c_str());
+    }
+  }
+
+  bool allMet = true;
+  std::printf("\n| measure | target | median of rounds | |\n|---|---|---|---|\n");
+  for (std::size_t w = 0; w < 3; ++w) {
+    for (std::size_t r = 0; r < all[w]->ratios.size(); ++r) {
+      const Ratio& ratio = all[w]->ratios[r];
+      const double value = results[w].medianRatios[r];
+      std::string target = "-", verdict = "";
+      if (ratio.bound) {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%s %.2f", ratio.bound, ratio.target);
+        target = text;
+        const bool met = ratio.bound[0] == '<' ? value <= ratio.target : value >= ratio.target;
+        verdict = met ? "met" : "MISSED";
+        allMet = allMet && met;
+      }
+      std::printf("| %s: %s / %s | %s | %.2f | %s |\n", all[w]->name.c_str(),
+                  all[w]->commands[ratio.numerator].label.c_str(),
+                  all[w]->commands[ratio.denominator].label.c_str(), target.c_str(), value,
+                  verdict.c_str());
+    }
+  }
+  const long missPeak = results[0].peakKiB[0];
+  const bool memoryMet = missPeak <= 32 * 1024;
+  allMet = allMet && memoryMet;
+  std::printf("| miss: vtrail peak RSS | <= 32.0 MiB | %s | %s |\n", Mebibytes(missPeak).c_str(),
+              memoryMet ? "met" : "MISSED");
+  return allMet ? 0 : 1;
+}
