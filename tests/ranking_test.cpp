@@ -193,6 +193,18 @@ std::vector<Candidate> Long(std::mt19937_64& random) {
   return candidates;
 }
 
+// Positions and lengths far apart, beyond what a table indexed by them
+// should cover.
+std::vector<Candidate> Spread(std::mt19937_64& random) {
+  std::vector<Candidate> candidates(Length(Uniform(random, 1, 50)));
+  for (Candidate& c : candidates) {
+    const bool far = Uniform(random, 0, 3) == 0;
+    c = {far ? Uniform(random, 0, 1 << 30) : Uniform(random, 0, 3),
+         Length(far ? Uniform(random, 1, 1 << 30) : Uniform(random, 1, 5))};
+  }
+  return candidates;
+}
+
 std::string Describe(const std::vector<Candidate>& candidates) {
   std::string text;
   for (const Candidate& c : candidates)
@@ -211,6 +223,7 @@ TEST(Ranking, SameAsInsertionWalkOnRandomInputs) {
       {"wildcard zeros", WildcardZeros, 20000},
       {"runs of new first nodes", NewFirstRuns, 20000},
       {"long", Long, 300},
+      {"spread", Spread, 5000},
   };
   for (const Shape& shape : shapes) {
     std::mt19937_64 random(0x5eed0000u + shape.cases);
@@ -226,7 +239,7 @@ TEST(Ranking, SameAsInsertionWalkOnRandomInputs) {
       if (HasShorterArrivalAfterDemotion(candidates)) ++shorterAfterDemotion;
     }
     RecordProperty(std::string(shape.name) + " unlike a plain sort", beatsPlainSort);
-    if (shape.generate != Ties && shape.generate != WildcardZeros) {
+    if (shape.generate == NewFirstRuns || shape.generate == Long) {
       // These shapes exist to reach the head's special rule; make sure
       // they still do.
       EXPECT_GT(beatsPlainSort, shape.cases / 10) << shape.name;
