@@ -12,7 +12,11 @@
 #include <cstring>
 
 #if defined(__linux__)
+#include <sys/syscall.h>
 #include <sys/vfs.h>
+#if __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#endif
 #else
 #include <sys/mount.h>
 #include <sys/param.h>
@@ -112,20 +116,144 @@ bool HoldsNoUserDirectories(int fd) {
 }
 #endif
 
-bool IsDirectoryEntry(int dirFd, const struct dirent* entry) {
-  switch (entry->d_type) {
+bool IsDirectory(int dirFd, const char* name, unsigned char type) {
+  switch (type) {
     case DT_DIR:
       return true;
     case DT_LNK:
     case DT_UNKNOWN: {
       // A link counts when it leads to a directory.
       struct stat st;
-      return fstatat(dirFd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+      return fstatat(dirFd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
     }
     default:
       return false;
   }
 }
+
+// The directories along the path entered last, held open from the first
+// one entered down to the current one: a directory below one of them is
+// entered by its name, relative to it, instead of walking its whole path
+// from the root each time. Held directory i's path is the first
+// held[i].pathLength bytes of heldPath.
+enum class FileSystemKind : signed char { kUnknown, kUser, kKernel };
+struct HeldDirectory {
+  std::size_t pathLength;
+  int fd;
+  bool listed;  // its entries were read, so a new listing must rewind
+  // Known without asking when it lies on the same mount as the directory
+  // it was opened from.
+  FileSystemKind kind;
+};
+constexpr int kMaxHeld = 64;  // deeper paths are entered by their whole path
+HeldDirectory held[kMaxHeld];
+int heldCount;
+char heldPath[PATH_MAX];
+// The held directory that is the current directory; -1 when the current
+// directory was set some other way.
+int currentHeld = -1;
+
+bool HeldContains(const HeldDirectory& directory, const char* path, std::size_t length) {
+  const std::size_t n = directory.pathLength;
+  if (n > length || std::memcmp(heldPath, path, n) != 0) return false;
+  return n == length || path[n] == '/' || (n > 0 && heldPath[n - 1] == '/');
+}
+
+void ReleaseHeldFrom(int first) {
+  while (heldCount > first) close(held[--heldCount].fd);
+  if (currentHeld >= heldCount) currentHeld = -1;
+}
+
+constexpr int kOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// Opens `name` below the directory `base` when doing so crosses no mount
+// point; -1 otherwise, or where the kernel cannot tell.
+int OpenOnSameMount(int base, const char* name) {
+#if defined(__linux__) && defined(SYS_openat2) && defined(RESOLVE_NO_XDEV)
+  static bool unsupported = false;
+  if (unsupported) return -1;
+  open_how how{};
+  how.flags = kOpenFlags;
+  how.resolve = RESOLVE_NO_XDEV;
+  const int fd = static_cast<int>(syscall(SYS_openat2, base, name, &how, sizeof(how)));
+  if (fd < 0 && (errno == ENOSYS || errno == EPERM)) unsupported = true;
+  return fd;
+#else
+  (void)base;
+  (void)name;
+  return -1;
+#endif
+}
+
+// Makes `path` (absolute) current through the held directories.
+bool EnterPath(const char* path, std::size_t length) {
+  int base = heldCount - 1;
+  while (base >= 0 && !HeldContains(held[base], path, length)) --base;
+  ReleaseHeldFrom(base + 1);
+  if (base >= 0 && held[base].pathLength == length) {
+    if (fchdir(held[base].fd) != 0) return false;
+    currentHeld = base;
+    return true;
+  }
+  if (heldCount < kMaxHeld) {
+    int fd = -1;
+    FileSystemKind kind = FileSystemKind::kUnknown;
+    if (base >= 0) {
+      const char* rest = path + held[base].pathLength;
+      while (*rest == '/') ++rest;
+      fd = OpenOnSameMount(held[base].fd, rest);
+      if (fd >= 0)
+        kind = held[base].kind;
+      else
+        fd = openat(held[base].fd, rest, kOpenFlags);
+    } else {
+      fd = open(path, kOpenFlags);
+    }
+    if (fd >= 0) {
+      if (fchdir(fd) == 0) {
+        std::memcpy(heldPath, path, length + 1);
+        held[heldCount] = {length, fd, false, kind};
+        currentHeld = heldCount++;
+        return true;
+      }
+      close(fd);
+    }
+  }
+  // Too deep to hold, or a directory that may be entered but not read.
+  if (chdir(path) != 0) return false;
+  currentHeld = -1;
+  return true;
+}
+
+#if defined(__linux__)
+// Reads the entries straight from the kernel, in large batches.
+void ReadEntries(int fd, ListingSink sink) {
+  alignas(struct dirent64) static char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t got = getdents64(fd, buffer, sizeof(buffer));
+    if (got <= 0) return;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      sink(entry->d_name, std::strlen(entry->d_name),
+           IsDirectory(fd, entry->d_name, entry->d_type));
+    }
+  }
+}
+#else
+void ReadEntries(int fd, ListingSink sink) {
+  const int own = dup(fd);  // closedir closes the descriptor it was given
+  if (own < 0) return;
+  DIR* dir = fdopendir(own);
+  if (!dir) {
+    close(own);
+    return;
+  }
+  while (const struct dirent* entry = readdir(dir))
+    sink(entry->d_name, std::strlen(entry->d_name), IsDirectory(fd, entry->d_name, entry->d_type));
+  closedir(dir);
+}
+#endif
 
 }  // namespace
 
@@ -134,6 +262,7 @@ bool MakeDriveRootCurrent(char letter) {
   const bool isLetter = letter >= 'A' && letter <= 'Z';
   std::memcpy(drivePrefix, "/mnt/x", sizeof(drivePrefix));
   drivePrefix[5] = isLetter ? static_cast<char>(letter + 32) : '\0';
+  currentHeld = -1;
   return isLetter && chdir(drivePrefix) == 0;
 }
 
@@ -143,7 +272,7 @@ bool MakePathCurrent(const char* path) {
   if (prefixLength + pathLength >= sizeof(pathBuffer)) return false;
   std::memcpy(pathBuffer, drivePrefix, prefixLength);
   std::memcpy(pathBuffer + prefixLength, path, pathLength + 1);
-  return chdir(pathBuffer) == 0;
+  return EnterPath(pathBuffer, prefixLength + pathLength);
 }
 
 const char* AbsolutePathPrefix() { return drivePrefix; }
@@ -156,20 +285,20 @@ const char* ReadCurrentDirectory() {
 }
 
 void ListCurrentDirectory(ListingSink sink) {
+  HeldDirectory* current = currentHeld >= 0 ? &held[currentHeld] : nullptr;
+  if (current && current->listed && lseek(current->fd, 0, SEEK_SET) != 0) current = nullptr;
+  if (current) {
+    current->listed = true;
+    if (current->kind == FileSystemKind::kUnknown)
+      current->kind =
+          HoldsNoUserDirectories(current->fd) ? FileSystemKind::kKernel : FileSystemKind::kUser;
+    if (current->kind == FileSystemKind::kUser) ReadEntries(current->fd, sink);
+    return;
+  }
   const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
-  if (HoldsNoUserDirectories(fd)) {
-    close(fd);
-    return;
-  }
-  DIR* dir = fdopendir(fd);
-  if (!dir) {
-    close(fd);
-    return;
-  }
-  while (const struct dirent* entry = readdir(dir))
-    sink(entry->d_name, std::strlen(entry->d_name), IsDirectoryEntry(fd, entry));
-  closedir(dir);
+  if (!HoldsNoUserDirectories(fd)) ReadEntries(fd, sink);
+  close(fd);
 }
 
 void ConsoleWrite(const char* text) {

@@ -1,0 +1,182 @@
+// The POSIX host's directory services on real directories: what a listing
+// reports, and that entering directories one after another, in the order
+// a search does, always lists the directory that was asked for.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "host/host.h"
+
+namespace {
+
+// name -> whether the listing called it a directory
+using Listing = std::map<std::string, bool>;
+
+Listing listing;
+
+void Collect(const char* name, std::size_t length, bool isDirectory) {
+  const std::string text(name, length);
+  EXPECT_EQ(text.size(), std::char_traits<char>::length(name)) << "length and terminator agree";
+  EXPECT_EQ(listing.count(text), 0u) << text << " listed twice";
+  listing[text] = isDirectory;
+}
+
+// The current directory's entries, "." and ".." left out.
+Listing ListHere() {
+  listing.clear();
+  host::ListCurrentDirectory(Collect);
+  listing.erase(".");
+  listing.erase("..");
+  return listing;
+}
+
+std::string CurrentDirectory() {
+  char buffer[PATH_MAX];
+  return getcwd(buffer, sizeof(buffer)) ? buffer : "";
+}
+
+class PosixHost : public testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/vtrail-host-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    root_ = name;
+    ASSERT_NE(getcwd(saved_, sizeof(saved_)), nullptr);
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(saved_), 0);
+    std::system(("rm -rf '" + root_ + "'").c_str());
+  }
+  void MakeDirectory(const std::string& relative) {
+    ASSERT_EQ(mkdir((root_ + "/" + relative).c_str(), 0755), 0) << relative;
+  }
+  // Enters root_ + relative and checks that it became current.
+  void Enter(const std::string& relative) {
+    const std::string path = root_ + relative;
+    ASSERT_TRUE(host::MakePathCurrent(path.c_str())) << path;
+    EXPECT_EQ(CurrentDirectory(), path);
+  }
+
+  std::string root_;
+  char saved_[PATH_MAX];
+};
+
+TEST_F(PosixHost, TellsDirectoriesFromEverythingElse) {
+  MakeDirectory("dir");
+  MakeDirectory("Mixed Case 12");
+  std::ofstream(root_ + "/file") << "x";
+  ASSERT_EQ(symlink("dir", (root_ + "/link to dir").c_str()), 0);
+  ASSERT_EQ(symlink("file", (root_ + "/link to file").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", (root_ + "/dangling").c_str()), 0);
+  ASSERT_EQ(mkfifo((root_ + "/fifo").c_str(), 0644), 0);
+  Enter("");
+  const Listing expected = {{"dir", true},         {"Mixed Case 12", true}, {"file", false},
+                            {"link to dir", true}, {"link to file", false}, {"dangling", false},
+                            {"fifo", false}};
+  EXPECT_EQ(ListHere(), expected);
+}
+
+// Down, sideways, back up to a directory entered before, the same
+// directory twice, and a name that begins with a name entered before: each
+// listing is that of the directory just entered, in full.
+TEST_F(PosixHost, ListsTheDirectoryEnteredLast) {
+  for (const char* dir : {"a", "a/a1", "a/a1/deep", "a/a2", "a/b", "ab", "ab/x", "b", "b/b1"})
+    MakeDirectory(dir);
+  const Listing top = {{"a", true}, {"ab", true}, {"b", true}};
+  const struct {
+    const char* path;
+    Listing entries;
+  } steps[] = {
+      {"", top},
+      {"/a", {{"a1", true}, {"a2", true}, {"b", true}}},
+      {"/a/a1", {{"deep", true}}},
+      {"/a/a1/deep", {}},
+      {"/a/a2", {}},
+      {"/ab", {{"x", true}}},
+      {"/b", {{"b1", true}}},
+      {"/b", {{"b1", true}}},
+      {"", top},
+      {"/a/a1", {{"deep", true}}},
+      {"", top},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::string("entered ") + step.path);
+    Enter(step.path);
+    EXPECT_EQ(ListHere(), step.entries);
+    // A second listing without entering anything in between.
+    EXPECT_EQ(ListHere(), step.entries);
+  }
+}
+
+TEST_F(PosixHost, FailingToEnterKeepsTheCurrentDirectory) {
+  MakeDirectory("a");
+  MakeDirectory("a/inner");
+  std::ofstream(root_ + "/file") << "x";
+  Enter("/a");
+  for (const char* missing : {"/gone", "/file", "/a/inner/gone", "/a/gone/deeper"}) {
+    SCOPED_TRACE(missing);
+    EXPECT_FALSE(host::MakePathCurrent((root_ + missing).c_str()));
+    EXPECT_EQ(CurrentDirectory(), root_ + "/a");
+    EXPECT_EQ(ListHere(), (Listing{{"inner", true}}));
+  }
+}
+
+// A directory whose entries take many reads of the kernel's buffer.
+TEST_F(PosixHost, ListsEveryEntryOfALargeDirectory) {
+  MakeDirectory("big");
+  Listing expected;
+  const std::string padding(100, 'x');
+  for (int i = 0; i < 3000; ++i) {
+    const std::string name = "entry " + std::to_string(i) + " " + padding;
+    MakeDirectory("big/" + name);
+    expected[name] = true;
+  }
+  std::ofstream(root_ + "/big/a file") << "x";
+  expected["a file"] = false;
+  Enter("/big");
+  EXPECT_EQ(ListHere(), expected);
+}
+
+// Deeper than the host keeps directories open for.
+TEST_F(PosixHost, EntersDeepPaths) {
+  std::string path;
+  for (int depth = 0; depth < 80; ++depth) {
+    path += "/d" + std::to_string(depth);
+    MakeDirectory(path.substr(1));
+  }
+  std::string at;
+  for (int depth = 0; depth < 80; ++depth) {
+    at += "/d" + std::to_string(depth);
+    Enter(at);
+    const Listing expected =
+        depth + 1 < 80 ? Listing{{"d" + std::to_string(depth + 1), true}} : Listing{};
+    ASSERT_EQ(ListHere(), expected) << at;
+  }
+  Enter("/d0/d1");
+  EXPECT_EQ(ListHere(), (Listing{{"d2", true}}));
+}
+
+// /proc lies on a mount of its own below /; entered from /, it still lists
+// as empty.
+TEST(PosixHostKernelFileSystems, ListAsEmptyWhenEnteredFromTheRoot) {
+  char saved[PATH_MAX];
+  ASSERT_NE(getcwd(saved, sizeof(saved)), nullptr);
+  ASSERT_TRUE(host::MakePathCurrent("/"));
+  EXPECT_EQ(ListHere().count("proc"), 1u);
+  for (const char* path : {"/proc", "/proc/self", "/sys", "/sys/kernel"}) {
+    SCOPED_TRACE(path);
+    ASSERT_TRUE(host::MakePathCurrent(path));
+    EXPECT_EQ(ListHere(), Listing{});
+  }
+  ASSERT_TRUE(host::MakePathCurrent("/"));
+  EXPECT_EQ(ListHere().count("proc"), 1u);
+  ASSERT_EQ(chdir(saved), 0);
+}
+
+}  // namespace
