@@ -82,10 +82,18 @@ struct Ratio {
   double target;
 };
 
+// What a command must show once before it is timed, so that no workload
+// times a run that went wrong.
+struct Expectation {
+  int status;          // -1: any
+  std::string output;  // the start of its standard output; empty for nothing
+};
+
 struct Workload {
   std::string name;
   std::string description;
   std::vector<Command> commands;
+  std::vector<Expectation> expectations;  // one per command
   std::vector<Ratio> ratios;
   int rounds;
   int runsPerRound;  // a round's time per command is the median of these
@@ -130,21 +138,19 @@ Result Measure(const Workload& workload) {
   return result;
 }
 
-// Runs every command once, shows what it printed, and stops when the
-// search did not do what the workload means it to do.
-void CheckOnce(const Workload& workload, int vtrailStatus, const char* walkerOutput) {
-  for (const Command& command : workload.commands) {
+// Runs every command once, shows what it printed, and stops when one did
+// not do what the workload means it to do.
+void CheckOnce(const Workload& workload) {
+  for (std::size_t c = 0; c < workload.commands.size(); ++c) {
+    const Command& command = workload.commands[c];
+    const Expectation& expected = workload.expectations[c];
     const Sample sample = RunMeasured(command, true);
     std::string shown = sample.output.substr(0, 100);
     while (!shown.empty() && shown.back() == '\n') shown.pop_back();
-    std::printf("  %-12s status %d  %s\n", command.label.c_str(), sample.status, shown.c_str());
-    bool wrong = false;
-    if (command.label == "vtrail") wrong = sample.status != vtrailStatus;
-    if (command.label == "bare walker" || command.label == "bare listing")
-      wrong = sample.output.rfind(walkerOutput, 0) != 0;
-    if (command.label == "find" || command.label == "fdfind") wrong = !sample.output.empty();
-    if (sample.status == 127 || sample.status == 126) wrong = true;
-    if (wrong) {
+    std::printf("  %-13s status %d  %s\n", command.label.c_str(), sample.status, shown.c_str());
+    const bool outputWrong = !expected.output.empty() ? sample.output.rfind(expected.output, 0) != 0
+                                                      : !sample.output.empty();
+    if ((expected.status >= 0 && sample.status != expected.status) || outputWrong) {
       std::fprintf(stderr, "%s: %s did not do what the workload expects\n", workload.name.c_str(),
                    command.label.c_str());
       std::exit(1);
@@ -245,39 +251,48 @@ int main(int argc, char** argv) {
 
   std::vector<Workload> workloads;
 
+  const std::string noMatch = kNoMatch;
   Workload miss;
   miss.name = "miss";
-  miss.description = "104,420 directories (fan-out 20, 20, 20, 12); v .# # # " +
-                     std::string(kNoMatch) + " lists every directory down to depth 3";
+  miss.description = "104,420 directories (fan-out 20, 20, 20, 12); v .# # # " + noMatch +
+                     " lists every directory down to depth 3";
+  const char kMissWalked[] = "8421 directories listed, 104420 subdirectories seen";
   miss.commands = {
-      {"vtrail", {kVtrail, ".#", "#", "#", kNoMatch}, missTree},
-      {"bare walker", {kBareWalk, "4"}, missTree},
+      {"vtrail", {kVtrail, ".#", "#", "#", noMatch}, missTree},
+      {"bare walker", {kBareWalk, "held", "4"}, missTree},
+      {"plain walker", {kBareWalk, "path", "4"}, missTree},
       {"find",
        {"find", ".", "-mindepth", "4", "-maxdepth", "4", "-type", "d", "-iname",
-        "*" + std::string(kNoMatch) + "*", "-print", "-quit"},
+        "*" + noMatch + "*", "-print", "-quit"},
        missTree},
   };
-  miss.ratios = {{0, 1, "<=", 1.25}, {2, 0, ">=", 4.0}};
+  miss.expectations = {{1, ""}, {0, kMissWalked}, {0, kMissWalked}, {0, ""}};
+  // find against the bare walker shows the best find / vtrail could be.
+  miss.ratios = {{0, 1, "<=", 1.25}, {0, 2, nullptr, 0}, {3, 0, ">=", 4.0}, {3, 1, nullptr, 0}};
   if (OnPath("fdfind")) {
     miss.commands.push_back({"fdfind",
                              {"fdfind", "--unrestricted", "--type", "d", "--min-depth", "4",
-                              "--max-depth", "4", "--ignore-case", "--max-results", "1", kNoMatch},
+                              "--max-depth", "4", "--ignore-case", "--max-results", "1", noMatch},
                              missTree});
-    miss.ratios.push_back({3, 0, nullptr, 0});
+    miss.expectations.push_back({-1, ""});
+    miss.ratios.push_back({4, 0, nullptr, 0});
   } else {
     std::printf("fdfind is not installed: the miss workload runs without it\n");
   }
   miss.rounds = 9;
   miss.runsPerRound = 1;
 
+  const char kWideListed[] = "1 directories listed, 100000 subdirectories seen";
   Workload wide;
   wide.name = "wide";
   wide.description = "one directory with 100,000 subdirectories; v .#";
   wide.commands = {
       {"vtrail", {kVtrail, ".#"}, wideTree},
-      {"bare listing", {kBareWalk, "1"}, wideTree},
+      {"bare listing", {kBareWalk, "held", "1"}, wideTree},
+      {"plain listing", {kBareWalk, "path", "1"}, wideTree},
   };
-  wide.ratios = {{0, 1, "<=", 2.0}};
+  wide.expectations = {{0, "cd '" + wideTree + "/"}, {0, kWideListed}, {0, kWideListed}};
+  wide.ratios = {{0, 1, "<=", 2.0}, {0, 2, nullptr, 0}};
   wide.rounds = 9;
   wide.runsPerRound = 3;
 
@@ -289,6 +304,7 @@ int main(int argc, char** argv) {
       {"vtrail", {kVtrail, hit}, smallTree},
       {"/bin/true", {"/bin/true"}, smallTree},
   };
+  startUp.expectations = {{0, "cd '" + smallTree + "/"}, {0, ""}};
   startUp.ratios = {{0, 1, "<=", 2.0}};
   startUp.rounds = 15;
   startUp.runsPerRound = 31;
@@ -296,11 +312,7 @@ int main(int argc, char** argv) {
   std::vector<Result> results;
   for (const Workload& workload : {miss, wide, startUp}) {
     std::printf("%s: %s\n", workload.name.c_str(), workload.description.c_str());
-    const int status = workload.name == "miss" ? 1 : 0;
-    const char* walked = workload.name == "miss"   ? "8421 directories listed, 104420 "
-                         : workload.name == "wide" ? "1 directories listed, 100000 "
-                                                   : "";
-    CheckOnce(workload, status, walked);
+    CheckOnce(workload);
     std::fflush(stdout);
     results.push_back(Measure(workload));
   }
