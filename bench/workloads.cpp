@@ -279,7 +279,7 @@ int main(int argc, char** argv) {
   } else {
     std::printf("fdfind is not installed: the miss workload runs without it\n");
   }
-  miss.rounds = 9;
+  miss.rounds = 15;
   miss.runsPerRound = 1;
 
   const char kWideListed[] = "1 directories listed, 100000 subdirectories seen";
@@ -293,7 +293,7 @@ int main(int argc, char** argv) {
   };
   wide.expectations = {{0, "cd '" + wideTree + "/"}, {0, kWideListed}, {0, kWideListed}};
   wide.ratios = {{0, 1, "<=", 2.0}, {0, 2, nullptr, 0}};
-  wide.rounds = 9;
+  wide.rounds = 11;
   wide.runsPerRound = 3;
 
   const std::string hit = "." + FragmentOfFirstEntry(smallTree);
@@ -311,7 +311,9 @@ int main(int argc, char** argv) {
 
   std::vector<Result> results;
   for (const Workload& workload : {miss, wide, startUp}) {
-    std::printf("%s: %s\n", workload.name.c_str(), workload.description.c_str());
+    std::printf("%s: %s (%d rounds of %d run%s each)\n", workload.name.c_str(),
+                workload.description.c_str(), workload.rounds, workload.runsPerRound,
+                workload.runsPerRound == 1 ? "" : "s");
     CheckOnce(workload);
     std::fflush(stdout);
     results.push_back(Measure(workload));
