@@ -13,7 +13,9 @@
 // goes in front of the first node only with a strictly lower matchPosition;
 // otherwise it goes in front of the earliest later node that has a higher
 // position, or the same position and a longer path, or at the end. Computed
-// by sorting, in O(n log n), rather than by walking the list per insertion.
+// by one pass and a sort, O(n) for the usual small ranges of positions and
+// lengths and O(n log n) at worst, rather than by walking the list per
+// insertion, which is O(n^2).
 PathNode* RankCandidates(PathNode** nodes, std::size_t count);
 
 #endif  // VTRAIL_SEARCH_RANKING_H_
