@@ -1,0 +1,181 @@
+// The host on Win32: drives, the current directory per drive and case-blind
+// names come from the platform itself. Texts are in the ANSI code page.
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "host/host.h"
+
+// The command line reaches main as typed: '*' and '?' are not expanded
+// against file names (MinGW's start-up code reads this flag).
+extern "C" {
+int _dowildcard = 0;
+}
+
+namespace host {
+
+const char kPathSeparator = '\\';
+const bool kNamesKeepCase = false;
+const ScriptDialect kScriptDialect = ScriptDialect::kCmd;
+
+namespace {
+
+HANDLE console = INVALID_HANDLE_VALUE;
+HANDLE output = INVALID_HANDLE_VALUE;
+bool outputIsDevice;
+char outputBuffer[512];
+DWORD outputUsed;
+
+char* currentDirectory;
+std::string convertedScript;
+
+bool Start() {
+  // A drive without a medium fails quietly instead of asking the user.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  console = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_EXISTING, 0, nullptr);
+  if (console == INVALID_HANDLE_VALUE) console = GetStdHandle(STD_ERROR_HANDLE);
+  output = GetStdHandle(STD_OUTPUT_HANDLE);
+  outputIsDevice =
+      output != nullptr && output != INVALID_HANDLE_VALUE && GetFileType(output) == FILE_TYPE_CHAR;
+  return true;
+}
+const bool started = Start();
+
+void WriteAll(HANDLE handle, const char* bytes, DWORD length) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
+  while (length > 0) {
+    DWORD written = 0;
+    if (!WriteFile(handle, bytes, length, &written, nullptr) || written == 0) return;
+    bytes += written;
+    length -= written;
+  }
+}
+
+void FlushOutput() {
+  WriteAll(output, outputBuffer, outputUsed);
+  outputUsed = 0;
+}
+
+void PutOutputByte(char c) {
+  if (outputUsed == sizeof(outputBuffer)) FlushOutput();
+  outputBuffer[outputUsed++] = c;
+}
+
+// cmd.exe reads a batch file in the console's code page (the OEM one
+// unless the user picked another with chcp), while names arrive in the ANSI
+// code page: a name with a byte from 128 up must be carried across, or the
+// cd would look for another name. A name that the console's code page
+// cannot hold cannot be written for cmd at all.
+std::string_view ForInterpreter(const char* bytes, std::size_t length) {
+  const std::string_view text(bytes, length);
+  bool ascii = true;
+  for (const char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  UINT codePage = GetConsoleCP();
+  if (codePage == 0) codePage = GetOEMCP();  // no console: cmd's default
+  if (ascii || codePage == GetACP()) return text;
+
+  const int textLength = static_cast<int>(length);
+  const int wideLength = MultiByteToWideChar(CP_ACP, 0, bytes, textLength, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, bytes, textLength, wide.data(), wideLength);
+  // Without a best fit: a look-alike byte would name another directory.
+  BOOL lost = FALSE;
+  const bool utf8 = codePage == CP_UTF8;
+  const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  BOOL* lostFlag = utf8 ? nullptr : &lost;
+  const int converted =
+      WideCharToMultiByte(codePage, flags, wide.data(), wideLength, nullptr, 0, nullptr, lostFlag);
+  convertedScript.assign(static_cast<std::size_t>(converted), '\0');
+  WideCharToMultiByte(codePage, flags, wide.data(), wideLength, convertedScript.data(), converted,
+                      nullptr, lostFlag);
+  if (converted == 0 || lost) {
+    ConsoleWrite(
+        "The name of the directory found cannot be written in the console's code page.\n\r");
+    EndProcess(1);
+  }
+  return convertedScript;
+}
+
+bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+}  // namespace
+
+bool MakeDriveRootCurrent(char letter) {
+  char root[] = "X:\\";
+  root[0] = letter;
+  return SetCurrentDirectoryA(root) != 0;
+}
+
+bool MakePathCurrent(const char* path) { return SetCurrentDirectoryA(path) != 0; }
+
+// The cmd script changes drive on a line of its own.
+const char* AbsolutePathPrefix() { return ""; }
+
+const char* ReadCurrentDirectory() {
+  DWORD room = MAX_PATH;
+  for (;;) {
+    std::free(currentDirectory);
+    currentDirectory = static_cast<char*>(std::malloc(room));
+    if (!currentDirectory) return nullptr;
+    const DWORD length = GetCurrentDirectoryA(room, currentDirectory);
+    if (length == 0) return nullptr;
+    if (length < room) break;
+    room = length;  // the size needed, terminator included
+  }
+  // Only the form X:\... lies on a drive; \\server\share does not.
+  if (!IsDriveLetter(currentDirectory[0]) || currentDirectory[1] != ':' ||
+      currentDirectory[2] != '\\')
+    return nullptr;
+  return currentDirectory + 2;
+}
+
+// Listed in UTF-16 and carried into the ANSI code page here, so that a name
+// the code page cannot hold is seen: the A functions would hand it over
+// with '?' or a look-alike letter in place of what is missing, and a path
+// made from that reaches no directory, or another one. Such a name is left
+// out.
+void ListCurrentDirectory(ListingSink sink) {
+  WIN32_FIND_DATAW entry;
+  // The basic form leaves out the short names, which nothing here reads.
+  HANDLE find = FindFirstFileExW(L"*", FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
+                                 FIND_FIRST_EX_LARGE_FETCH);
+  if (find == INVALID_HANDLE_VALUE) return;
+  const bool utf8 = GetACP() == CP_UTF8;
+  char name[MAX_PATH * 4];
+  do {
+    BOOL lost = FALSE;
+    const int length = WideCharToMultiByte(CP_ACP, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, entry.cFileName,
+                                           -1, name, sizeof(name), nullptr, utf8 ? nullptr : &lost);
+    if (length == 0 || lost) continue;
+    sink(name, static_cast<std::size_t>(length - 1),
+         (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+  } while (FindNextFileW(find, &entry));
+  FindClose(find);
+}
+
+void ConsoleWrite(const char* text) {
+  WriteAll(console, text, static_cast<DWORD>(std::strlen(text)));
+}
+
+// Text mode: every LF goes out as CR LF. A file or pipe gets the bytes in
+// blocks of 512; a console gets them at once. Each call carries whole
+// characters: the script is written in one piece.
+void WriteStandardOutput(const char* bytes, std::size_t length) {
+  const std::string_view text = ForInterpreter(bytes, length);
+  for (const char c : text) {
+    if (c == '\n') PutOutputByte('\r');
+    PutOutputByte(c);
+  }
+  if (outputIsDevice) FlushOutput();
+}
+
+void EndProcess(int status) {
+  FlushOutput();
+  ExitProcess(static_cast<UINT>(status));
+}
+
+}  // namespace host

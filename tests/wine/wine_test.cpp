@@ -1,0 +1,276 @@
+// vtrail.exe and v.cmd on the real Win32 API under Wine: standard output
+// byte for byte, exit status, and the console text as a terminal shows it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/wine/wine_world.h"
+
+namespace {
+
+const char kNotFound[] = "Sorry, similar directory names not found.";
+
+// Drive D: holds the file ab.txt and the directories Xab, abcdef,
+// Program Files and cab; Xab holds ghost; abcdef holds foo and ghijklm;
+// Program Files holds Common Files. E: holds alpha\beta, F: gamma\zz9.
+void MakeWorkedDrives() {
+  MakeFile('d', "\\ab.txt");
+  MakeDirectory('d', "\\Xab\\ghost");
+  MakeDirectory('d', "\\abcdef\\foo");
+  MakeDirectory('d', "\\abcdef\\ghijklm");
+  MakeDirectory('d', "\\Program Files\\Common Files");
+  MakeDirectory('d', "\\cab");
+  MakeDirectory('e', "\\alpha\\beta");
+  MakeDirectory('f', "\\gamma\\zz9");
+}
+
+struct TerminalCase {
+  const char* title;
+  std::string cwd;  // Windows path on D:
+  std::vector<std::string> arguments;
+  std::string screen;  // lines as the terminal shows them
+  std::string output;
+  int status;
+};
+
+void Check(const TerminalCase& c) {
+  SCOPED_TRACE(c.title);
+  std::vector<std::string> command = {VtrailExe()};
+  command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+  const Ran ran = RunWineOnTerminal(command, DriveDirectory('d', c.cwd));
+  EXPECT_EQ(ran.status, c.status);
+  EXPECT_EQ(ran.screen, c.screen);
+  EXPECT_EQ(ran.output, c.output);
+}
+
+TEST(WorkedRuns, OnTheTerminal) {
+  const std::string notFound = kNotFound;
+  const TerminalCase cases[] = {
+      {"ranked by position", "", {"ab", "gh"}, "", "cd \\abcdef\\ghijklm", 0},
+      {"backtracks to xab", "", {"ab", "gho"}, "", "cd \\xab\\ghost", 0},
+      {"quotes a blank", "", {"pro", "COM"}, "", "cd \"\\program files\\common files\"", 0},
+      {"two drives, nothing", "", {"e:", "f:", "zz"}, "searching E:, F:\n" + notFound, "", 1},
+      {"found on the second drive",
+       "",
+       {"e:", "f:", "am", "zz"},
+       "searching E:, F:",
+       "F:\r\ncd \\gamma\\zz9",
+       0},
+      {"wildcard level", "", {"#", "ghi"}, "", "cd \\abcdef\\ghijklm", 0},
+      {"start here", "\\abcdef", {".gh"}, "", "cd \\abcdef\\ghijklm", 0},
+      {"start here drops the drives", "\\abcdef", {"e:", ".gh"}, "", "cd \\abcdef\\ghijklm", 0},
+  };
+  for (const auto& c : cases) Check(c);
+}
+
+TEST(CommandLine, OnTheTerminal) {
+  const std::string banner =
+      "vtrail, the directory changer by abbreviation, by the vtrail developers\n"
+      "home page: the README and doc/ folder that come with vtrail\n"
+      "vtrail 2.0: changing to \\abcdef\\ghijklm enter:  v ab gh  or  v a jkl\n"
+      "see v_englsh.txt or v_german.txt !";
+  const std::string separator = "Use blank instead of backslash or slash!";
+  const std::string notFound = kNotFound;
+  const TerminalCase cases[] = {
+      {"no arguments", "", {}, banner, "", 1},
+      {"drive arguments only", "", {"e:", "f:"}, banner, "", 1},
+      {"backslash", "", {"ab\\cd"}, separator, "", 1},
+      {"slash after a drive", "", {"e:", "ab/cd"}, separator, "", 1},
+      {"found on the third drive",
+       "",
+       {"e:", "f:", "d:", "cab"},
+       "searching E:, F:, D:",
+       "D:\r\ncd \\cab",
+       0},
+      {"nothing on three drives",
+       "",
+       {"e:", "f:", "d:", "zz9x"},
+       "searching E:, F:, D:\n" + notFound,
+       "",
+       1},
+      // Q: has no drive behind it: it is announced and lists as empty. D:,
+      // the current drive, holds abcdef but is not searched in its place.
+      {"no drive behind the letter", "", {"q:", "ab"}, "searching Q:\n" + notFound, "", 1},
+      {"no drive, then a drive", "", {"q:", "e:", "al"}, "searching Q:, E:", "E:\r\ncd \\alpha", 0},
+      {"no drive, nothing found", "", {"zz9x"}, notFound, "", 1},
+      {"start here at a drive root", "", {".ab", "gh"}, "", "cd \\abcdef\\ghijklm", 0},
+      {"start here, deeper", "\\Xab", {".gh"}, "", "cd \\Xab\\ghost", 0},
+      {"start here, nothing found", "\\Xab", {"e:", ".zz"}, notFound, "", 1},
+      {"start here, lone marker", "\\Xab", {"."}, "", "cd \\Xab\\ghost", 0},
+      // '*' reaches the program as typed: as a pattern against the names of
+      // D:\ it would become abcdef and be found.
+      {"no wildcard expansion", "", {"abc*"}, notFound, "", 1},
+      {"abbreviation in upper case", "", {"AB", "GH"}, "", "cd \\abcdef\\ghijklm", 0},
+  };
+  for (const auto& c : cases) Check(c);
+}
+
+// Without a terminal the console text goes to standard error, byte for byte.
+TEST(CommandLine, ConsoleOnStandardErrorWithoutTerminal) {
+  const Ran ran = RunWine({VtrailExe(), "e:", "f:", "zz"}, DriveDirectory('d'));
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.errors, std::string("searching E:, F:\n\r") + kNotFound + "\n\r");
+  EXPECT_EQ(ran.output, "");
+}
+
+// Wine names a directory on no drive \\?\unix\...: not a path on a drive,
+// as a network path \\server\share is not.
+TEST(CommandLine, StartHereOffAnyDrive) {
+  const Ran ran = RunWineOnTerminal({VtrailExe(), ".ab", "gh"}, wine.outside);
+  EXPECT_EQ(ran.status, 1);
+  // Wine's own warning about the odd directory may come first.
+  const std::string message = "The current directory cannot be read as a path on a drive.";
+  EXPECT_EQ(ran.screen.substr(ran.screen.rfind('\n') + 1), message);
+  EXPECT_EQ(ran.output, "");
+}
+
+TEST(CommandLine, ResultWithoutTerminalLeavesStandardErrorEmpty) {
+  const Ran ran = RunWine({VtrailExe(), "ab", "gh"}, DriveDirectory('d'));
+  EXPECT_EQ(ran.status, 0);
+  EXPECT_EQ(ran.errors, "");
+  EXPECT_EQ(ran.output, "cd \\abcdef\\ghijklm");
+}
+
+// What `cd` prints in the cmd session after the given commands; cmd prints
+// names in the ANSI code page when its output is not a console.
+Ran InCmd(const std::string& commands, const std::string& cwd = "") {
+  return RunWine({"cmd", "/c", UnixText(commands)}, DriveDirectory('d', cwd));
+}
+
+TEST(Wrapper, LandsOnTheFoundDirectory) {
+  EXPECT_EQ(InCmd("v ab gh & cd").output, "D:\\abcdef\\ghijklm\r\n");
+  EXPECT_EQ(InCmd("v ab gh & cd", "\\Xab").output, "D:\\abcdef\\ghijklm\r\n");
+  EXPECT_EQ(InCmd("v .gh & cd", "\\Xab").output, "D:\\Xab\\ghost\r\n");
+}
+
+TEST(Wrapper, ChangesDrive) {
+  const Ran ran = InCmd("v e: f: am zz & cd");
+  EXPECT_EQ(ran.output, "F:\\gamma\\zz9\r\n");
+  EXPECT_EQ(ran.errors, "searching E:, F:");
+  // The drive line leaves the directory of the drive left behind as it was.
+  EXPECT_EQ(InCmd("v e: f: am zz & d: & cd", "\\Xab").output, "D:\\Xab\r\n");
+}
+
+TEST(Wrapper, FailedSearchChangesNothing) {
+  Ran ran = InCmd("v e: f: zz & cd", "\\Xab");
+  EXPECT_EQ(ran.output, "D:\\Xab\r\n");
+  EXPECT_EQ(ran.errors, std::string("searching E:, F:\n\r") + kNotFound + "\n\r");
+  ran = InCmd("v & cd", "\\Xab");
+  EXPECT_EQ(ran.output, "D:\\Xab\r\n");
+  ran = InCmd("v ab/gh & cd", "\\Xab");
+  EXPECT_EQ(ran.output, "D:\\Xab\r\n");
+}
+
+TEST(Wrapper, PassesTheStatusOn) {
+  EXPECT_EQ(InCmd("v ab gh").status, 0);
+  EXPECT_EQ(InCmd("v zz9x").status, 1);
+  EXPECT_EQ(InCmd("v").status, 1);
+}
+
+TEST(Wrapper, RemovesItsTemporaryFolder) {
+  InCmd("v ab gh");
+  InCmd("v zz9x");
+  EXPECT_EQ(LeftoverTemporaryFolders(), std::vector<std::string>{});
+}
+
+// Names that cmd.exe would take for more than a name in a bare or batch
+// file cd line. Each lies alone in G:\nNN; `v g: nNN #` must land exactly
+// there and run nothing else.
+const char* const kHostileNames[] = {
+    "a b",
+    "two  blanks",
+    "q&echo injected",
+    "&",
+    "a^b",
+    "^",
+    "100%",
+    "%path%",
+    "%%",
+    "%~dp0",
+    "%1",
+    "bang!",
+    "!path!",
+    "(paren)",
+    ")",
+    "c,d",
+    "s;t",
+    "e=f",
+    "it's",
+    "back`tick",
+    "~tilde",
+    "x~1",
+    "[square]",
+    "{curly}",
+    "plus+",
+    "a&b^c%d!e(f)g,h;i=j",
+    " leading blank",
+    "\xE9t\xE9",       // été
+    "\xFC \xF1 \xFF",  // ü ñ ÿ
+    "\xE0%&\xE7",      // à%&ç
+};
+
+TEST(Wrapper, HostileNamesLandExactly) {
+  int index = 0;
+  for (const char* name : kHostileNames) {
+    char folder[8];
+    std::snprintf(folder, sizeof(folder), "n%02d", ++index);
+    const std::string path = std::string("\\") + folder + "\\" + name;
+    MakeDirectory('g', path);
+    SCOPED_TRACE(path);
+    const Ran ran = InCmd(std::string("v g: ") + folder + " # & cd");
+    EXPECT_EQ(ran.output, "G:" + path + "\r\n");
+    EXPECT_EQ(ran.errors, "searching G:");
+  }
+  EXPECT_EQ(LeftoverTemporaryFolders(), std::vector<std::string>{});
+}
+
+// A non-ASCII abbreviation reaches the program in the ANSI code page, as
+// the names do.
+TEST(Wrapper, NonAsciiAbbreviation) {
+  MakeDirectory('g', "\\accents\\caf\xE9");
+  EXPECT_EQ(InCmd("v g: acc \xE9 & cd").output, "G:\\accents\\caf\xE9\r\n");
+}
+
+// The euro sign is in the ANSI code page (1252) but not in the console's
+// (437), so no batch line in that code page can name the directory.
+TEST(Wrapper, NameTheConsoleCannotHold) {
+  MakeDirectory('g', "\\euro\\\x80uro");
+  const Ran ran = InCmd("v g: euro # & cd", "\\Xab");
+  EXPECT_EQ(ran.output, "D:\\Xab\r\n");
+  EXPECT_EQ(ran.errors,
+            "searching G:The name of the directory found cannot be written in the console's code "
+            "page.\n\r");
+}
+
+// A name outside the ANSI code page comes back from the A functions with
+// '?' for what the code page lacks: it is no candidate, and a sibling that
+// can be reached is found instead.
+TEST(Listing, NameOutsideTheAnsiCodePageIsLeftOut) {
+  MakeDirectory('g', "\\greek");
+  mkdir((DriveDirectory('g', "\\greek") + "/x\xCE\xA9").c_str(), 0755);  // xΩ in UTF-8
+  MakeDirectory('g', "\\greek\\zx");
+  Ran ran = RunWine({VtrailExe(), "g:", "greek", "x"}, DriveDirectory('d'));
+  EXPECT_EQ(ran.status, 0);
+  EXPECT_EQ(ran.output, "G:\r\ncd \\greek\\zx");
+  ran = RunWine({VtrailExe(), "g:", "greek", "x?"}, DriveDirectory('d'));
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.output, "");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  if (!MakeWineWorld()) {
+    RemoveWineWorld();
+    std::fprintf(stderr, "cannot set up Wine\n");
+    return 1;
+  }
+  MakeWorkedDrives();
+  const int result = RUN_ALL_TESTS();
+  RemoveWineWorld();
+  return result;
+}

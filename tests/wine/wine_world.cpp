@@ -1,0 +1,241 @@
+#include "tests/wine/wine_world.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+WineWorld wine;
+
+namespace {
+
+// Runs a Unix program and waits for it; standard input empty, standard
+// output and standard error to the given files ("" leaves them alone).
+int Spawn(const std::vector<std::string>& arguments, const std::string& cwd,
+          const std::string& outputFile, const std::string& errorFile) {
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    dup2(in, 0);
+    if (!outputFile.empty()) dup2(open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+    if (!errorFile.empty()) dup2(open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// One word for sh, whatever bytes it holds.
+std::string ShellWord(const std::string& text) {
+  std::string word = "'";
+  for (const char c : text) {
+    if (c == '\'')
+      word += "'\\''";
+    else
+      word += c;
+  }
+  return word + "'";
+}
+
+std::string WineCommand(const std::vector<std::string>& arguments) {
+  std::string command = ShellWord(WINE64_PROGRAM);
+  for (const std::string& argument : arguments) command += " " + ShellWord(argument);
+  return command;
+}
+
+std::string UnixName(const std::string& windowsPath) {
+  std::string name = UnixText(windowsPath);
+  for (char& c : name) {
+    if (c == '\\') c = '/';
+  }
+  return name;
+}
+
+bool MakeDirectories(const std::string& path) {
+  for (std::size_t slash = 1; slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    const std::string part = path.substr(0, slash);
+    if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  }
+  return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+bool CopyFile(const std::string& from, const std::string& to) {
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(to, std::ios::binary);
+  out << in.rdbuf();
+  return in.good() && out.good();
+}
+
+std::string Tmux() {
+  return std::string(TMUX_PROGRAM) + " -L " + wine.tmuxSocket + " -f /dev/null";
+}
+
+std::string ScreenText(const std::string& capture) {
+  std::string screen = capture;
+  while (!screen.empty() && screen.back() == '\n') screen.pop_back();
+  return screen;
+}
+
+}  // namespace
+
+// 0xA0 to 0xFF of code page 1252 are the same code points in Latin-1, which
+// UTF-8 writes in two bytes; of 0x80 to 0x9F only the euro sign is needed.
+std::string UnixText(const std::string& ansi) {
+  std::string text;
+  for (const char c : ansi) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == 0x80) {
+      text += "\xE2\x82\xAC";
+    } else if (byte >= 0x80) {
+      text += static_cast<char>(0xC0 | (byte >> 6));
+      text += static_cast<char>(0x80 | (byte & 0x3F));
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+std::string DriveDirectory(char letter, const std::string& path) {
+  return wine.drives + "/" + letter + UnixName(path);
+}
+
+void MakeDirectory(char letter, const std::string& windowsPath) {
+  MakeDirectories(DriveDirectory(letter, windowsPath));
+}
+
+void MakeFile(char letter, const std::string& windowsPath) {
+  std::ofstream(DriveDirectory(letter, windowsPath)) << "not a directory\n";
+}
+
+std::string VtrailExe() { return "W:\\vtrail.exe"; }
+
+bool MakeWineWorld() {
+  char root[] = "/tmp/vtrail-wine-XXXXXX";
+  if (!mkdtemp(root)) return false;
+  wine.root = root;
+  wine.prefix = wine.root + "/prefix";
+  wine.drives = wine.root + "/drives";
+  wine.bin = wine.root + "/bin";
+  wine.tmuxSocket = "vtrail-wine-" + std::to_string(getpid());
+  MakeDirectories(wine.drives);
+  MakeDirectories(wine.bin);
+  if (!CopyFile(VTRAIL_EXE, wine.bin + "/vtrail.exe") || !CopyFile(V_CMD, wine.bin + "/v.cmd")) {
+    std::fprintf(stderr, "cannot copy %s and %s\n", VTRAIL_EXE, V_CMD);
+    return false;
+  }
+
+  setenv("WINEPREFIX", wine.prefix.c_str(), 1);
+  setenv("WINEDEBUG", "-all", 1);
+  setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);  // no .NET or HTML engine to set up
+  setenv("WINEPATH", "W:\\", 1);
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+
+  // One boot for the whole suite; a persistent server keeps later starts quick.
+  if (Spawn({WINE64_PROGRAM, "wineboot", "--init"}, wine.root, wine.root + "/boot.log",
+            wine.root + "/boot.log") != 0) {
+    std::fprintf(stderr, "wineboot failed:\n%s\n", ReadFile(wine.root + "/boot.log").c_str());
+    return false;
+  }
+  Spawn({WINESERVER_PROGRAM, "--persistent"}, wine.root, "", "");
+
+  // Only the fixture drives and C: stay: Z: (the whole Unix tree) goes, so
+  // that a directory outside the fixtures lies on no drive.
+  unlink((wine.prefix + "/dosdevices/z:").c_str());
+  wine.outside = wine.root + "/outside";
+  MakeDirectories(wine.outside);
+  for (const char letter : {'d', 'e', 'f', 'g'}) {
+    MakeDirectories(DriveDirectory(letter));
+    const std::string link = wine.prefix + "/dosdevices/" + letter + ":";
+    if (symlink(DriveDirectory(letter).c_str(), link.c_str()) != 0) return false;
+  }
+  const std::string binLink = wine.prefix + "/dosdevices/w:";
+  return symlink(wine.bin.c_str(), binLink.c_str()) == 0;
+}
+
+void RemoveWineWorld() {
+  if (wine.root.empty()) return;
+  Spawn({"sh", "-c", Tmux() + " kill-server 2>/dev/null"}, "", "", "");
+  Spawn({WINESERVER_PROGRAM, "--kill"}, wine.root, "", "");
+  Spawn({"rm", "-rf", wine.root}, "", "", "");
+}
+
+Ran RunWine(const std::vector<std::string>& arguments, const std::string& cwd) {
+  const std::string base = wine.root + "/run" + std::to_string(++wine.runs);
+  std::vector<std::string> command = {WINE64_PROGRAM};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  Ran ran;
+  ran.status = Spawn(command, cwd, base + ".out", base + ".err");
+  ran.output = ReadFile(base + ".out");
+  ran.errors = ReadFile(base + ".err");
+  return ran;
+}
+
+Ran RunWineOnTerminal(const std::vector<std::string>& arguments, const std::string& cwd) {
+  const std::string base = wine.root + "/run" + std::to_string(++wine.runs);
+  const std::string session = "run" + std::to_string(wine.runs);
+  // The pane stays open after the program has ended so that its screen
+  // can be read; the status file says when that is.
+  const std::string script = "cd " + ShellWord(cwd) + " && " + WineCommand(arguments) + " >" +
+                             ShellWord(base + ".out") + "; echo $? >" + ShellWord(base + ".tmp") +
+                             " && mv " + ShellWord(base + ".tmp") + " " +
+                             ShellWord(base + ".status") + "; exec sleep 600";
+  const std::string start =
+      Tmux() + " new-session -d -s " + session + " -x 100 -y 30 " + ShellWord(script);
+  Ran ran;
+  if (Spawn({"sh", "-c", start}, "", "", "") != 0) return ran;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  struct stat st;
+  while (stat((base + ".status").c_str(), &st) != 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  Spawn({"sh", "-c", Tmux() + " capture-pane -p -t " + session}, "", base + ".screen", "");
+  Spawn({"sh", "-c", Tmux() + " kill-session -t " + session}, "", "", "");
+  const std::string status = ReadFile(base + ".status");
+  if (!status.empty()) ran.status = std::atoi(status.c_str());
+  ran.output = ReadFile(base + ".out");
+  ran.screen = ScreenText(ReadFile(base + ".screen"));
+  return ran;
+}
+
+std::vector<std::string> LeftoverTemporaryFolders() {
+  std::vector<std::string> leftovers;
+  const std::string users = wine.prefix + "/drive_c/users";
+  DIR* usersDir = opendir(users.c_str());
+  if (!usersDir) return leftovers;
+  while (const dirent* user = readdir(usersDir)) {
+    const std::string temp = users + "/" + user->d_name + "/Temp";
+    DIR* tempDir = opendir(temp.c_str());
+    if (!tempDir) continue;
+    while (const dirent* entry = readdir(tempDir)) {
+      if (std::strncmp(entry->d_name, "vtrail-", 7) == 0) leftovers.push_back(entry->d_name);
+    }
+    closedir(tempDir);
+  }
+  closedir(usersDir);
+  return leftovers;
+}

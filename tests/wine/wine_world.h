@@ -1,0 +1,62 @@
+// A Wine prefix made for one run of the suite, with fixture directories as
+// drives D:, E:, F: and G:, and ways to run vtrail.exe and cmd.exe in it:
+// with standard error on a real terminal (tmux), or without any terminal.
+#ifndef VTRAIL_TESTS_WINE_WINE_WORLD_H_
+#define VTRAIL_TESTS_WINE_WINE_WORLD_H_
+
+#include <string>
+#include <vector>
+
+struct WineWorld {
+  std::string root;     // temporary directory holding everything below
+  std::string prefix;   // WINEPREFIX
+  std::string drives;   // root/drives/<letter>: the fixture of drive <letter>:
+  std::string bin;      // vtrail.exe and v.cmd, as drive W: and on PATH
+  std::string outside;  // a directory on no drive
+  std::string tmuxSocket;
+  int runs = 0;
+};
+
+extern WineWorld wine;
+
+// Makes the prefix and the drives; false (with a reason on stderr) when
+// Wine cannot be started. RemoveWineWorld stops the prefix's wineserver and
+// deletes the temporary directory.
+bool MakeWineWorld();
+void RemoveWineWorld();
+
+// The Unix directory behind a drive letter and a Windows path on it
+// (backslashes, no drive letter): ("d", "\\abcdef").
+std::string DriveDirectory(char letter, const std::string& path = "");
+
+// Creates the directory (and its parents) for a Windows name given in the
+// ANSI code page Wine uses here (1252): bytes from 0xA0 up are stored as
+// the Unix file system's UTF-8.
+// A text in that ANSI code page as Unix programs take it (UTF-8).
+std::string UnixText(const std::string& ansi);
+
+void MakeDirectory(char letter, const std::string& windowsPath);
+void MakeFile(char letter, const std::string& windowsPath);
+
+struct Ran {
+  int status = -1;
+  std::string output;  // bytes on standard output
+  std::string errors;  // bytes on standard error
+  std::string screen;  // the terminal's lines, trailing blank lines dropped
+};
+
+// Runs a Windows program under Wine in the Unix directory `cwd`, standard
+// input empty, standard output and standard error to files.
+Ran RunWine(const std::vector<std::string>& arguments, const std::string& cwd);
+
+// The same with standard error on a tmux terminal, where the console text
+// appears; standard output still goes to a file.
+Ran RunWineOnTerminal(const std::vector<std::string>& arguments, const std::string& cwd);
+
+// vtrail.exe by its Windows path.
+std::string VtrailExe();
+
+// Names of vtrail's temporary folders still present in the user's %TEMP%.
+std::vector<std::string> LeftoverTemporaryFolders();
+
+#endif  // VTRAIL_TESTS_WINE_WINE_WORLD_H_
