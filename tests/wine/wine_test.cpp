@@ -2,6 +2,7 @@
 // byte for byte, exit status, and the console text as a terminal shows it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -144,6 +145,22 @@ TEST(Wrapper, LandsOnTheFoundDirectory) {
   EXPECT_EQ(InCmd("v ab gh & cd").output, "D:\\abcdef\\ghijklm\r\n");
   EXPECT_EQ(InCmd("v ab gh & cd", "\\Xab").output, "D:\\abcdef\\ghijklm\r\n");
   EXPECT_EQ(InCmd("v .gh & cd", "\\Xab").output, "D:\\Xab\\ghost\r\n");
+}
+
+TEST(Wrapper, LeavesNoVariableBehind) {
+  const Ran ran = InCmd("v ab gh & set vtrail_");
+  EXPECT_EQ(ran.output, "");
+  EXPECT_NE(ran.errors, "");  // set complains that there is no such variable
+}
+
+TEST(Wrapper, TemporaryFolderWithBlankAndAmpersand) {
+  MakeDirectory('g', "\\temp dir&x");
+  const Ran ran = InCmd("set TEMP=G:\\temp dir^&x& v ab gh & cd");
+  EXPECT_EQ(ran.output, "D:\\abcdef\\ghijklm\r\n");
+  EXPECT_EQ(ran.errors, "");
+  struct stat st;
+  EXPECT_EQ(stat(DriveDirectory('g', "\\temp dir&x").c_str(), &st), 0);
+  EXPECT_EQ(rmdir(DriveDirectory('g', "\\temp dir&x").c_str()), 0);  // left empty
 }
 
 TEST(Wrapper, ChangesDrive) {

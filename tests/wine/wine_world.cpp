@@ -149,6 +149,9 @@ bool MakeWineWorld() {
     return false;
   }
 
+  // Wine reads Unix names in the locale's character set and picks the code
+  // pages from the locale: UTF-8 names, ANSI 1252 and OEM 437 it is.
+  setenv("LC_ALL", "C.UTF-8", 1);
   setenv("WINEPREFIX", wine.prefix.c_str(), 1);
   setenv("WINEDEBUG", "-all", 1);
   setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);  // no .NET or HTML engine to set up
