@@ -148,9 +148,9 @@ TEST(Wrapper, LandsOnTheFoundDirectory) {
 }
 
 TEST(Wrapper, LeavesNoVariableBehind) {
-  const Ran ran = InCmd("v ab gh & set vtrail_");
+  const Ran ran = InCmd("v ab gh & set vtrail_exe & set vtrail_dir & set vtrail_tries");
   EXPECT_EQ(ran.output, "");
-  EXPECT_NE(ran.errors, "");  // set complains that there is no such variable
+  EXPECT_NE(ran.errors, "");  // set complains that there are no such variables
 }
 
 TEST(Wrapper, TemporaryFolderWithBlankAndAmpersand) {

@@ -178,7 +178,15 @@ bool MakeWineWorld() {
     if (symlink(DriveDirectory(letter).c_str(), link.c_str()) != 0) return false;
   }
   const std::string binLink = wine.prefix + "/dosdevices/w:";
-  return symlink(wine.bin.c_str(), binLink.c_str()) == 0;
+  if (symlink(wine.bin.c_str(), binLink.c_str()) != 0) return false;
+
+  // An idle session keeps the tmux server up between runs: a server that
+  // exits with its last session races the start of the next one.
+  if (Spawn({"sh", "-c", Tmux() + " new-session -d -s keep 'exec sleep 3600'"}, "", "", "") != 0) {
+    std::fprintf(stderr, "cannot start tmux\n");
+    return false;
+  }
+  return true;
 }
 
 void RemoveWineWorld() {
@@ -189,13 +197,23 @@ void RemoveWineWorld() {
 }
 
 Ran RunWine(const std::vector<std::string>& arguments, const std::string& cwd) {
-  const std::string base = wine.root + "/run" + std::to_string(++wine.runs);
   std::vector<std::string> command = {WINE64_PROGRAM};
   command.insert(command.end(), arguments.begin(), arguments.end());
   Ran ran;
-  ran.status = Spawn(command, cwd, base + ".out", base + ".err");
-  ran.output = ReadFile(base + ".out");
-  ran.errors = ReadFile(base + ".err");
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const std::string base = wine.root + "/run" + std::to_string(++wine.runs);
+    ran.status = Spawn(command, cwd, base + ".out", base + ".err");
+    ran.output = ReadFile(base + ".out");
+    ran.errors = ReadFile(base + ".err");
+    // Now and then, on a busy machine, Wine's loader cannot start the
+    // program at all and says so in place of all output: nothing under
+    // test ran, so the run is made again.
+    const bool notStarted = ran.output.rfind("Application could not be started", 0) == 0 &&
+                            ran.output.find("ShellExecuteEx failed") != std::string::npos &&
+                            ran.errors.empty();
+    if (!notStarted) break;
+    std::fprintf(stderr, "Wine did not start %s; running it again\n", arguments[0].c_str());
+  }
   return ran;
 }
 
@@ -211,7 +229,10 @@ Ran RunWineOnTerminal(const std::vector<std::string>& arguments, const std::stri
   const std::string start =
       Tmux() + " new-session -d -s " + session + " -x 100 -y 30 " + ShellWord(script);
   Ran ran;
-  if (Spawn({"sh", "-c", start}, "", "", "") != 0) return ran;
+  if (Spawn({"sh", "-c", start}, "", "", "") != 0) {
+    std::fprintf(stderr, "tmux did not start session %s\n", session.c_str());
+    return ran;
+  }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   struct stat st;
   while (stat((base + ".status").c_str(), &st) != 0 && std::chrono::steady_clock::now() < deadline)
