@@ -19,6 +19,23 @@ SimWorld WithDrives(std::vector<SimVolume> volumes) {
 
 const std::string kMissing = kNotFound;
 
+// A run's console, output, status and the directories it listed.
+struct Case {
+  std::vector<std::string> arguments;
+  std::string console;
+  std::string output;
+  Listings listings;
+};
+
+void Check(const SimWorld& world, const Case& c) {
+  SCOPED_TRACE(testing::PrintToString(c.arguments));
+  const RunResult run = RunVtrail(world, c.arguments);
+  EXPECT_EQ(run.console, c.console);
+  EXPECT_EQ(run.output, c.output);
+  EXPECT_EQ(run.status, c.output.empty() ? 1 : 0);
+  EXPECT_EQ(run.listings, c.listings);
+}
+
 TEST(RunSearch, OneAbbreviationTakesTheFirstNodeAndExpandsNothingElse) {
   const SimWorld world = WithDrives({{'C', {Dir("xab", {Dir("q")}), Dir("ab", {Dir("q")})}}});
   const RunResult run = RunVtrail(world, {"ab"});
@@ -60,12 +77,6 @@ TEST(RunSearch, StartHereNeverClimbsAboveTheStartDirectory) {
 
 TEST(RunSearch, DriveRotation) {
   const SimWorld world = WithDrives({{'C', {Dir("gamma")}}, {'D', {Dir("alpha")}}});
-  struct Case {
-    std::vector<std::string> arguments;
-    std::string console;
-    std::string output;
-    Listings listings;
-  };
   const Case cases[] = {
       {{"c:", "d:", "alp"}, "searching C:, D:", "D:\r\ncd \\alpha", {"C:\\", "D:\\"}},
       {{"c:", "zz"}, "searching C:\n\r" + kMissing, "", {"C:\\"}},
@@ -75,14 +86,7 @@ TEST(RunSearch, DriveRotation) {
        "",
        {"D:\\", "C:\\", "D:\\"}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.arguments.back());
-    const RunResult run = RunVtrail(world, c.arguments);
-    EXPECT_EQ(run.console, c.console);
-    EXPECT_EQ(run.output, c.output);
-    EXPECT_EQ(run.status, c.output.empty() ? 1 : 0);
-    EXPECT_EQ(run.listings, c.listings);
-  }
+  for (const auto& c : cases) Check(world, c);
 }
 
 // A drive whose root cannot be entered is announced, then counts as
@@ -92,25 +96,13 @@ TEST(RunSearch, DriveNotReady) {
   SimWorld world =
       WithDrives({{'C', {Dir("alpha")}}, {'D', {Dir("alpha")}}, {'E', {Dir("alpha")}}});
   world.volumes[2].ready = false;
-  struct Case {
-    std::vector<std::string> arguments;
-    std::string console;
-    std::string output;
-    Listings listings;
-  };
   const Case cases[] = {
       {{"q:", "alp"}, "searching Q:\n\r" + kMissing, "", {}},
       {{"e:", "alp"}, "searching E:\n\r" + kMissing, "", {}},
       {{"q:", "d:", "alp"}, "searching Q:, D:", "D:\r\ncd \\alpha", {"D:\\"}},
       {{"d:", "q:", "zz"}, "searching D:, Q:\n\r" + kMissing, "", {"D:\\"}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.arguments.front());
-    const RunResult run = RunVtrail(world, c.arguments);
-    EXPECT_EQ(run.console, c.console);
-    EXPECT_EQ(run.output, c.output);
-    EXPECT_EQ(run.listings, c.listings);
-  }
+  for (const auto& c : cases) Check(world, c);
 }
 
 // A directory that cannot be entered or listed has no subdirectories; the
