@@ -5,6 +5,23 @@
 
 #include "host/host.h"
 
+// Under AddressSanitizer the free part of every block is poisoned and each
+// record unpoisoned to its exact size, so that a record overrun, or a read
+// of scratch memory after a rewind, is reported like a heap error.
+#if defined(__SANITIZE_ADDRESS__)
+#define VTRAIL_POISON_ARENAS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VTRAIL_POISON_ARENAS 1
+#endif
+#endif
+#if defined(VTRAIL_POISON_ARENAS)
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#endif
+
 Arena recordArena;
 Arena scratchArena;
 
@@ -35,6 +52,7 @@ void FailOutOfMemory() {
 }
 
 void* ArenaAllocate(Arena* arena, std::size_t size) {
+  const std::size_t requested = size;
   size = (size + kAlignment - 1) & ~(kAlignment - 1);
   if (size == 0) size = kAlignment;
   // Walk on to a kept block (after a rewind) or add a new one.
@@ -49,6 +67,7 @@ void* ArenaAllocate(Arena* arena, std::size_t size) {
     char* block = static_cast<char*>(std::malloc(kHeaderSize + usable));
     if (!block) FailOutOfMemory();
     Header(block)->size = usable;
+    ASAN_POISON_MEMORY_REGION(block + kHeaderSize, usable);
     // A kept block too small for this request stays in the chain behind
     // the new one.
     Header(block)->next = next;
@@ -60,9 +79,14 @@ void* ArenaAllocate(Arena* arena, std::size_t size) {
   }
   void* result = arena->cursor;
   arena->cursor += size;
+  ASAN_UNPOISON_MEMORY_REGION(result, requested);
   return result;
 }
 
 void ArenaRewind(Arena* arena) {
   if (arena->firstBlock) UseBlock(arena, arena->firstBlock);
+#if defined(VTRAIL_POISON_ARENAS)
+  for (char* block = arena->firstBlock; block; block = Header(block)->next)
+    ASAN_POISON_MEMORY_REGION(block + kHeaderSize, Header(block)->size);
+#endif
 }

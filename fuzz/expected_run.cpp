@@ -1,0 +1,190 @@
+#include "fuzz/expected_run.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kBannerEnd[] =
+    "vtrail 2.0: changing to \\abcdef\\ghijklm enter:  v ab gh  or  v a jkl\n\r"
+    "see v_englsh.txt or v_german.txt !\n\r";
+const char kSeparatorMessage[] = "Use blank instead of backslash or slash!\n\r";
+const char kUnreadableMessage[] = "The current directory cannot be read as a path on a drive.\n\r";
+const char kNotFound[] = "Sorry, similar directory names not found.\n\r";
+
+struct Candidate {
+  std::string path;
+  int32_t position;
+};
+
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return text;
+}
+
+int32_t Position(const std::string& abbreviation, const std::string& name) {
+  if (abbreviation.empty()) return 1;
+  const std::size_t at = name.find(abbreviation);
+  return at == std::string::npos ? 0 : static_cast<int32_t>(at) + 1;
+}
+
+// Inserts one candidate the way the ranked list is defined: in front of
+// the first node only with a strictly lower position; otherwise in front of
+// the earliest later node with a higher position, or the same position and
+// a longer path; else at the end.
+void Insert(std::vector<Candidate>* list, Candidate candidate) {
+  if (list->empty() || candidate.position < list->front().position) {
+    list->insert(list->begin(), std::move(candidate));
+    return;
+  }
+  std::size_t f = 0;
+  while (f + 1 < list->size()) {
+    const Candidate& s = (*list)[f + 1];
+    if (candidate.position > s.position ||
+        (candidate.position == s.position && candidate.path.size() >= s.path.size())) {
+      ++f;
+    } else {
+      break;
+    }
+  }
+  list->insert(list->begin() + static_cast<std::ptrdiff_t>(f + 1), std::move(candidate));
+}
+
+// The ranked candidates below the directory `parent` ("" for the root of a
+// volume whose root was entered). A directory that cannot be reached,
+// entered or listed has none; one that cannot be entered is not listed.
+std::vector<Candidate> Expand(const FuzzVolume* volume, const std::string& parent,
+                              const std::string& abbreviation, std::vector<std::string>* listings) {
+  std::vector<Candidate> list;
+  if (!volume || !volume->ready) return list;
+  const std::vector<FuzzEntry>* entries = &volume->rootEntries;
+  bool canList = true;
+  if (!parent.empty()) {
+    Resolved resolved;
+    if (!ResolvePath(*volume, parent, &resolved)) return list;
+    if (resolved.directory && !resolved.directory->canEnter) return list;
+    canList = !resolved.directory || resolved.directory->canList;
+    entries = resolved.entries;
+  }
+  listings->push_back(std::string(1, volume->letter) + ":" + (parent.empty() ? "\\" : parent));
+  if (!canList) return list;
+  const std::string prefix = parent == "\\" ? "" : parent;
+  const bool wildcard = !abbreviation.empty() && abbreviation[0] == '#';
+  for (const auto& entry : *entries) {
+    if (!entry.isDirectory || entry.name == "." || entry.name == "..") continue;
+    const std::string name = Lower(entry.name);
+    const int32_t position = Position(abbreviation, name);
+    if (position == 0 && !wildcard) continue;
+    Insert(&list, Candidate{prefix + "\\" + name, position});
+  }
+  return list;
+}
+
+// Depth first: the first chain of candidates that reaches the last
+// abbreviation; the first candidate of that last list is the answer.
+std::optional<std::string> Find(const FuzzVolume* volume, const std::string& path,
+                                const std::vector<std::string>& abbreviations, std::size_t k,
+                                std::vector<std::string>* listings) {
+  const std::vector<Candidate> list = Expand(volume, path, abbreviations[k], listings);
+  if (k + 1 == abbreviations.size()) {
+    if (list.empty()) return std::nullopt;
+    return list.front().path;
+  }
+  for (const auto& candidate : list) {
+    if (auto found = Find(volume, candidate.path, abbreviations, k + 1, listings)) return found;
+  }
+  return std::nullopt;
+}
+
+bool IsPlainForCmd(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+         c == '_' || c == '-' || c == '\\' || c == ' ';
+}
+
+// The result script after text mode: "X:" CR LF when a drive was named,
+// then "cd " and the path; quotes around a path with a blank or any byte
+// cmd.exe could take for syntax, and every '%' doubled inside them.
+std::string Script(char drive, const std::string& path) {
+  std::string script;
+  if (drive != '\0') script += std::string(1, drive) + ":\r\n";
+  script += "cd ";
+  bool quote = false;
+  for (const char c : path)
+    quote = quote || c == ' ' || !IsPlainForCmd(static_cast<unsigned char>(c));
+  if (!quote) return script + path;
+  script += '"';
+  for (const char c : path) {
+    if (c == '\n') script += '\r';
+    script += c;
+    if (c == '%') script += '%';
+  }
+  return script + '"';
+}
+
+}  // namespace
+
+ExpectedRun WorkOutExpectedRun(const FuzzWorld& world) {
+  ExpectedRun expected;
+  FuzzRun& run = expected.run;
+  run.status = 1;
+  const std::vector<std::string>& arguments = world.arguments;
+
+  std::string drives;
+  std::size_t first = 0;
+  while (first < arguments.size() && arguments[first].size() >= 2 && arguments[first][1] == ':') {
+    char letter = arguments[first][0];
+    if (static_cast<signed char>(letter) > 0x60) letter = static_cast<char>(letter - 0x20);
+    drives += letter;
+    ++first;
+  }
+  if (first == arguments.size()) {
+    expected.banner = true;
+    run.console = kBannerEnd;
+    return expected;
+  }
+  for (const auto& argument : arguments) {
+    if (argument.find_first_of("\\/") != std::string::npos) {
+      run.console = kSeparatorMessage;
+      return expected;
+    }
+  }
+
+  std::vector<std::string> abbreviations;
+  for (std::size_t i = first; i < arguments.size(); ++i)
+    abbreviations.push_back(Lower(arguments[i]));
+
+  std::optional<std::string> found;
+  char foundDrive = '\0';
+  const FuzzVolume* current = &world.volumes[world.currentVolume];
+  if (!abbreviations[0].empty() && abbreviations[0][0] == '.') {
+    // Start here: the drive arguments no longer count.
+    drives.clear();
+    abbreviations[0].erase(0, 1);
+    if (world.currentDirectoryUnreadable) {
+      run.console = kUnreadableMessage;
+      return expected;
+    }
+    found = Find(current, world.currentDirectory, abbreviations, 0, &run.listings);
+  } else if (drives.empty()) {
+    found = Find(current, "", abbreviations, 0, &run.listings);
+  } else {
+    for (std::size_t d = 0; d < drives.size() && !found; ++d) {
+      run.console += (d == 0 ? "searching " : ", ") + std::string(1, drives[d]) + ":";
+      found = Find(FindVolume(world, drives[d]), "", abbreviations, 0, &run.listings);
+      foundDrive = drives[d];
+    }
+  }
+
+  if (found) {
+    run.status = 0;
+    run.output = Script(foundDrive, *found);
+  } else {
+    if (!drives.empty()) run.console += "\n\r";
+    run.console += kNotFound;
+  }
+  return expected;
+}

@@ -1,0 +1,19 @@
+// What the command must do on a FuzzWorld, worked out independently of the
+// search code: a plain recursive depth-first search over the simulated
+// volumes that ranks each listing by the one-at-a-time insertion rule.
+#ifndef VTRAIL_FUZZ_EXPECTED_RUN_H_
+#define VTRAIL_FUZZ_EXPECTED_RUN_H_
+
+#include "fuzz/fuzz_host.h"
+#include "fuzz/fuzz_world.h"
+
+struct ExpectedRun {
+  FuzzRun run;
+  // The usage banner: its first two lines are the program's own wording,
+  // so only its last two are given in run.console.
+  bool banner = false;
+};
+
+ExpectedRun WorkOutExpectedRun(const FuzzWorld& world);
+
+#endif  // VTRAIL_FUZZ_EXPECTED_RUN_H_
