@@ -35,10 +35,30 @@ void Drain(int fds[], std::string* sinks[], int count) {
   }
 }
 
+// With VTRAIL_VALGRIND set to valgrind's path, the program under test runs
+// under memcheck wherever it appears in `argv`; an error ends it with
+// status 99 and the report on standard error.
+std::vector<std::string> UnderMemcheck(const std::vector<std::string>& argv) {
+#if defined(VTRAIL_BINARY)
+  const char* valgrind = std::getenv("VTRAIL_VALGRIND");
+  if (!valgrind || !*valgrind) return argv;
+  std::vector<std::string> wrapped;
+  for (const auto& arg : argv) {
+    if (arg == VTRAIL_BINARY)
+      wrapped.insert(wrapped.end(), {valgrind, "-q", "--error-exitcode=99"});
+    wrapped.push_back(arg);
+  }
+  return wrapped;
+#else
+  return argv;
+#endif
+}
+
 }  // namespace
 
-ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& directory,
+ProcessResult RunProcess(const std::vector<std::string>& original, const std::string& directory,
                          Terminal terminal) {
+  const std::vector<std::string> argv = UnderMemcheck(original);
   ProcessResult result;
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) return result;
