@@ -173,7 +173,7 @@ int OpenOnSameMount(int base, const char* name) {
   static bool unsupported = false;
   if (unsupported) return -1;
   open_how how{};
-  how.flags = kOpenFlags;
+  how.flags = kOpenFlags | O_NOFOLLOW;
   how.resolve = RESOLVE_NO_XDEV;
   const int fd = static_cast<int>(syscall(SYS_openat2, base, name, &how, sizeof(how)));
   if (fd < 0 && (errno == ENOSYS || errno == EPERM)) unsupported = true;
@@ -201,14 +201,18 @@ bool EnterPath(const char* path, std::size_t length) {
     if (base >= 0) {
       const char* rest = path + held[base].pathLength;
       while (*rest == '/') ++rest;
-      fd = OpenOnSameMount(held[base].fd, rest);
-      if (fd >= 0)
-        kind = held[base].kind;
-      else
-        fd = openat(held[base].fd, rest, kOpenFlags);
-    } else {
-      fd = open(path, kOpenFlags);
+      // One name and no link: a link, or several names, go by the whole
+      // path, so that the kernel's limit on links in a path holds for every
+      // directory entered, as it will for the shell's cd to the result.
+      if (!std::strchr(rest, '/')) {
+        fd = OpenOnSameMount(held[base].fd, rest);
+        if (fd >= 0)
+          kind = held[base].kind;
+        else
+          fd = openat(held[base].fd, rest, kOpenFlags | O_NOFOLLOW);
+      }
     }
+    if (fd < 0) fd = open(path, kOpenFlags);
     if (fd >= 0) {
       if (fchdir(fd) == 0) {
         std::memcpy(heldPath, path, length + 1);
