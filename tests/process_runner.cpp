@@ -36,16 +36,22 @@ void Drain(int fds[], std::string* sinks[], int count) {
 }
 
 // With VTRAIL_VALGRIND set to valgrind's path, the program under test runs
-// under memcheck wherever it appears in `argv`; an error ends it with
-// status 99 and the report on standard error.
-std::vector<std::string> UnderMemcheck(const std::vector<std::string>& argv) {
+// under memcheck wherever it appears in `argv`, its report going to
+// `logFd`; an error ends it with status 99.
+std::vector<std::string> UnderMemcheck(const std::vector<std::string>& argv, int* logFd) {
+  *logFd = -1;
 #if defined(VTRAIL_BINARY)
   const char* valgrind = std::getenv("VTRAIL_VALGRIND");
   if (!valgrind || !*valgrind) return argv;
+  char name[] = "/tmp/vtrail-memcheck-XXXXXX";
+  *logFd = mkstemp(name);
+  unlink(name);
   std::vector<std::string> wrapped;
   for (const auto& arg : argv) {
-    if (arg == VTRAIL_BINARY)
-      wrapped.insert(wrapped.end(), {valgrind, "-q", "--error-exitcode=99"});
+    if (arg == VTRAIL_BINARY) {
+      wrapped.insert(wrapped.end(),
+                     {valgrind, "-q", "--error-exitcode=99", "--log-fd=" + std::to_string(*logFd)});
+    }
     wrapped.push_back(arg);
   }
   return wrapped;
@@ -54,11 +60,26 @@ std::vector<std::string> UnderMemcheck(const std::vector<std::string>& argv) {
 #endif
 }
 
+// Memcheck's report, which speaks only of errors when the status says there
+// were some (valgrind also warns of system calls it does not know).
+void AddMemcheckReport(int logFd, ProcessResult* result) {
+  if (logFd < 0) return;
+  if (result->status == 99) {
+    result->errors += "memcheck:\n";
+    char buffer[4096];
+    lseek(logFd, 0, SEEK_SET);
+    for (ssize_t got; (got = read(logFd, buffer, sizeof(buffer))) > 0;)
+      result->errors.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(logFd);
+}
+
 }  // namespace
 
 ProcessResult RunProcess(const std::vector<std::string>& original, const std::string& directory,
                          Terminal terminal) {
-  const std::vector<std::string> argv = UnderMemcheck(original);
+  int logFd;
+  const std::vector<std::string> argv = UnderMemcheck(original, &logFd);
   ProcessResult result;
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) return result;
@@ -105,5 +126,6 @@ ProcessResult RunProcess(const std::vector<std::string>& original, const std::st
   int status = 0;
   waitpid(child, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  AddMemcheckReport(logFd, &result);
   return result;
 }
