@@ -21,10 +21,20 @@ md "%vtrail_dir%" 2>nul
 if errorlevel 1 goto make_folder
 
 "%vtrail_exe%" %* >"%vtrail_dir%\cd.cmd"
-if errorlevel 1 (
-  rd /s /q "%vtrail_dir%"
-  exit /b 1
-)
-rem The script must run after endlocal, or endlocal would take the change
-rem of directory back; the folder's name is expanded before that.
-endlocal & call "%vtrail_dir%\cd.cmd" & rd /s /q "%vtrail_dir%"
+if errorlevel 1 goto failed
+rem The script runs here, where delayed expansion is off, so that a ! in
+rem the path stays itself whatever the caller's setting.
+call "%vtrail_dir%\cd.cmd"
+if errorlevel 1 goto failed
+rd /s /q "%vtrail_dir%"
+rem endlocal takes the change of directory back, but not the pushd stack:
+rem the directory found is pushed here and popped in the caller's scope.
+rem That line names no path, so the caller's delayed expansion finds
+rem nothing in it to expand.
+pushd .
+endlocal & popd
+exit /b 0
+
+:failed
+rd /s /q "%vtrail_dir%"
+exit /b 1

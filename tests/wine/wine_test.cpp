@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,12 @@ Ran InCmd(const std::string& commands, const std::string& cwd = "") {
   return RunWine({"cmd", "/c", UnixText(commands)}, DriveDirectory('d', cwd));
 }
 
+// The same in a session with delayed expansion on, where ! and ^ in a
+// command line mean more than themselves.
+Ran InCmdWithDelayedExpansion(const std::string& commands, const std::string& cwd = "") {
+  return RunWine({"cmd", "/v:on", "/c", UnixText(commands)}, DriveDirectory('d', cwd));
+}
+
 TEST(Wrapper, LandsOnTheFoundDirectory) {
   EXPECT_EQ(InCmd("v ab gh & cd").output, "D:\\abcdef\\ghijklm\r\n");
   EXPECT_EQ(InCmd("v ab gh & cd", "\\Xab").output, "D:\\abcdef\\ghijklm\r\n");
@@ -237,10 +244,49 @@ TEST(Wrapper, HostileNamesLandExactly) {
     const std::string path = std::string("\\") + folder + "\\" + name;
     MakeDirectory('g', path);
     SCOPED_TRACE(path);
-    const Ran ran = InCmd(std::string("v g: ") + folder + " # & cd");
-    EXPECT_EQ(ran.output, "G:" + path + "\r\n");
-    EXPECT_EQ(ran.errors, "searching G:");
+    const std::string command = std::string("v g: ") + folder + " # & cd";
+    for (const Ran& ran : {InCmd(command), InCmdWithDelayedExpansion(command)}) {
+      EXPECT_EQ(ran.output, "G:" + path + "\r\n");
+      EXPECT_EQ(ran.errors, "searching G:");
+    }
   }
+  EXPECT_EQ(LeftoverTemporaryFolders(), std::vector<std::string>{});
+}
+
+// With delayed expansion on, a cd line that names \ab!cd\t!arget would
+// reach \abarget: the !cd\t! between the marks reads as a variable.
+TEST(Wrapper, DelayedExpansionLeavesBangsAlone) {
+  MakeDirectory('e', "\\bang\\ab!cd\\t!arget");
+  MakeDirectory('e', "\\bang\\abarget");
+  MakeDirectory('e', "\\bang2\\!bang!\\in");
+  for (const bool delayed : {false, true}) {
+    SCOPED_TRACE(delayed ? "/v:on" : "/v:off");
+    const auto run = delayed ? InCmdWithDelayedExpansion : InCmd;
+    Ran ran = run("v e: bang ab arg & cd", "");
+    EXPECT_EQ(ran.output, "E:\\bang\\ab!cd\\t!arget\r\n");
+    EXPECT_EQ(ran.status, 0);
+    ran = run("v e: bang2 # in & cd", "");
+    EXPECT_EQ(ran.output, "E:\\bang2\\!bang!\\in\r\n");
+    EXPECT_EQ(ran.status, 0);
+  }
+}
+
+// A batch file that turns delayed expansion on and calls v lands exactly,
+// and goes on with its own setting and variables as they were.
+TEST(Wrapper, CalledFromBatchFileWithDelayedExpansion) {
+  MakeDirectory('e', "\\batch\\x^y!z%w\\t!arget");
+  MakeDirectory('e', "\\batch\\x");
+  std::ofstream(DriveDirectory('g', "\\caller.cmd"))
+      << "@echo off\r\n"
+         "setlocal EnableDelayedExpansion\r\n"
+         "set \"mine=kept\"\r\n"
+         "call v e: batch x arg\r\n"
+         "echo status !errorlevel!\r\n"
+         "cd\r\n"
+         "echo !mine!\r\n";
+  const Ran ran = InCmd("G:\\caller.cmd");
+  EXPECT_EQ(ran.output, "status 0\r\nE:\\batch\\x^y!z%w\\t!arget\r\nkept\r\n");
+  EXPECT_EQ(ran.errors, "searching E:");
   EXPECT_EQ(LeftoverTemporaryFolders(), std::vector<std::string>{});
 }
 
