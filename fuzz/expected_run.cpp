@@ -91,8 +91,14 @@ std::optional<std::string> Find(const FuzzVolume* volume, const std::string& pat
                                 std::vector<std::string>* listings) {
   const std::vector<Candidate> list = Expand(volume, path, abbreviations[k], listings);
   if (k + 1 == abbreviations.size()) {
-    if (list.empty()) return std::nullopt;
-    return list.front().path;
+    // The answer is the first candidate that can be entered.
+    for (const auto& candidate : list) {
+      Resolved resolved;
+      if (ResolvePath(*volume, candidate.path, &resolved) &&
+          (!resolved.directory || resolved.directory->canEnter))
+        return candidate.path;
+    }
+    return std::nullopt;
   }
   for (const auto& candidate : list) {
     if (auto found = Find(volume, candidate.path, abbreviations, k + 1, listings)) return found;

@@ -33,6 +33,7 @@ namespace host {
 const char kPathSeparator = '\\';
 const bool kNamesKeepCase = false;
 const ScriptDialect kScriptDialect = ScriptDialect::kCmd;
+const bool kCloseProgressLineAtResult = false;
 
 bool MakeDriveRootCurrent(char letter) {
   const FuzzVolume* volume = FindVolume(*process.world, letter);
@@ -51,6 +52,12 @@ bool MakePathCurrent(const char* path) {
   process.currentDirectories[process.currentVolume] = resolved;
   process.currentPaths[process.currentVolume] = path;
   return true;
+}
+
+bool CanEnterPath(const char* path) {
+  Resolved resolved;
+  return CurrentVolume().ready && ResolvePath(CurrentVolume(), path, &resolved) &&
+         (!resolved.directory || resolved.directory->canEnter);
 }
 
 const char* AbsolutePathPrefix() { return ""; }

@@ -74,6 +74,35 @@ TEST_F(PosixEndToEnd, ResultsOnStandardOutputOnly) {
   EXPECT_EQ(Run({".it", "inn"}).output, "cd '" + root_ + "/it'\\''s/inner'");
 }
 
+// Start here from a directory reached through a link: the path the shell
+// shows ($PWD) when it names the current directory, as pwd -L does; the
+// physical path otherwise.
+TEST_F(PosixEndToEnd, StartHereKeepsTheShellsPath) {
+  const std::string logical = root_ + "/lnk";
+  const std::string physical = root_ + "/abcdef";
+  struct Case {
+    std::string pwd;
+    std::string found;
+  };
+  const Case cases[] = {
+      {logical, logical},
+      {root_ + "/lnk/", physical},        // not as the shell sets it
+      {root_ + "//lnk", physical},        // nor this
+      {root_ + "/Xab/../lnk", physical},  // .. is not taken
+      {root_ + "/./lnk", physical},       // nor .
+      {"lnk", physical},                  // nor a relative path
+      {root_ + "/Xab", physical},         // another directory: stale
+      {root_ + "/missing", physical},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pwd);
+    const ProcessResult run =
+        RunProcess({"/usr/bin/env", "PWD=" + c.pwd, kBinary, ".gh"}, logical, Terminal::kNone);
+    EXPECT_EQ(run.output, "cd '" + c.found + "/ghijklm'");
+    EXPECT_EQ(run.status, 0);
+  }
+}
+
 TEST_F(PosixEndToEnd, MessagesGoToTheTerminal) {
   struct Case {
     std::vector<std::string> arguments;
@@ -129,9 +158,9 @@ TEST(PosixDrives, MapToMnt) {
     std::string output;
   };
   const Case cases[] = {
-      {{"q:", "d:", "e:", "am", "zz"}, "searching Q:, D:, E:", "cd '/mnt/e/gamma/zz9'"},
+      {{"q:", "d:", "e:", "am", "zz"}, "searching Q:, D:, E:\n\r", "cd '/mnt/e/gamma/zz9'"},
       {{"d:", "zz"}, "searching D:\n\r" + kNotFound, ""},
-      {{"D:", "al", "be"}, "searching D:", "cd '/mnt/d/alpha/beta'"},
+      {{"D:", "al", "be"}, "searching D:\n\r", "cd '/mnt/d/alpha/beta'"},
       {{"1:", "al"}, "searching 1:\n\r" + kNotFound, ""},
       {{"e:", ".b"}, "", "cd '/mnt/d/alpha/beta'"},  // start here drops the drives
   };

@@ -56,6 +56,8 @@ struct RunOptions {
   // mount namespace.
   std::vector<std::pair<char, std::string>> drives;
   PathCallWatcher watcher;  // the program runs traced when set
+  // Standard output is a pipe whose reading end is already closed.
+  bool outputWithoutReader = false;
 };
 
 std::string ReadAll(int fd) {
@@ -192,9 +194,16 @@ RunResult RunVtrail(const std::vector<std::string>& arguments, const RunOptions&
   argv.push_back(VTRAIL_BINARY);
   argv.insert(argv.end(), arguments.begin(), arguments.end());
 
+  int pipeEnds[2] = {-1, -1};
+  if (options.outputWithoutReader && pipe(pipeEnds) != 0) ADD_FAILURE() << "no pipe";
   const pid_t child = fork();
   if (child == 0) {
-    dup2(out, STDOUT_FILENO);
+    if (options.outputWithoutReader) {
+      close(pipeEnds[0]);
+      dup2(pipeEnds[1], STDOUT_FILENO);
+    } else {
+      dup2(out, STDOUT_FILENO);
+    }
     dup2(err, STDERR_FILENO);
     dup2(log, 3);
     const int null = open("/dev/null", O_RDONLY);
@@ -213,6 +222,10 @@ RunResult RunVtrail(const std::vector<std::string>& arguments, const RunOptions&
     pointers.push_back(nullptr);
     execv(pointers[0], pointers.data());
     _exit(127);
+  }
+  if (options.outputWithoutReader) {
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
   }
   int status = 0;
   if (options.watcher)
@@ -241,14 +254,16 @@ std::string CdScript(const std::string& path) {
   return script + "'";
 }
 
-// Runs a result script in a real shell and returns the directory it
-// landed in, as the shell sees it.
-std::string LandingDirectory(const std::string& script) {
+// Runs a result script in a real shell (as nobody when `unprivileged` and
+// the tests run as root) and returns the directory it landed in, as the
+// shell sees it.
+std::string LandingDirectory(const std::string& script, bool unprivileged = false) {
   const int out = TemporaryFile();
   const pid_t child = fork();
   if (child == 0) {
     dup2(out, STDOUT_FILENO);
     if (chdir("/") != 0) _exit(126);
+    if (unprivileged && getuid() == 0 && !DropPrivileges()) _exit(126);
     execl("/bin/sh", "sh", "-c", (script + " && pwd").c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -347,10 +362,13 @@ TEST_F(PosixFaults, DirectoriesWithoutPermission) {
   Make("none/sub");
   Make("open/sub");
   Make("here");
+  Make("ab");
+  Make("xab");
   Restrict("noread", 0111);
   Restrict("noenter", 0644);
   Restrict("none", 0);
   Restrict("here", 0111);
+  Restrict("ab", 0);
 
   struct Case {
     const char* title;
@@ -364,8 +382,11 @@ TEST_F(PosixFaults, DirectoriesWithoutPermission) {
       {"neither", {".non", "sub"}, Path(""), false, ""},
       {"backtracks past all three", {".n", "sub"}, Path(""), true, Path("open/sub")},
       {"the start directory, entered but not listed", {"."}, Path("here"), false, ""},
-      // The last level is reported without being entered.
-      {"found at the last level", {".none"}, Path(""), true, Path("none")},
+      // The result is a directory the shell can enter: one it cannot is
+      // passed over at the last level too.
+      {"the last level, not entered", {".none"}, Path(""), false, ""},
+      {"the next candidate instead", {".ab"}, Path(""), true, Path("xab")},
+      {"the last level, entered but not listed", {".noread"}, Path(""), true, Path("noread")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
@@ -378,6 +399,7 @@ TEST_F(PosixFaults, DirectoriesWithoutPermission) {
     } else {
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.output, CdScript(c.path));
+      EXPECT_EQ(LandingDirectory(run.output, /*unprivileged=*/true), c.path);
     }
   }
   // Without dropping privileges root passes them all: the cases above
@@ -400,7 +422,7 @@ TEST_F(PosixFaults, DriveRootsWithoutPermission) {
   options.drives = {{'d', Path("d")}, {'e', Path("e")}, {'f', Path("f")}};
   const RunResult run = RunVtrail({"d:", "e:", "f:", "ab"}, options);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.console, "searching D:, E:, F:");
+  EXPECT_EQ(run.console, "searching D:, E:, F:\n\r");
   EXPECT_EQ(run.output, "cd '/mnt/f/ab'");
 
   const RunResult none = RunVtrail({"d:", "e:", "ab"}, options);
@@ -437,6 +459,39 @@ TEST_F(PosixFaults, DirectoryRemovedWhileSearching) {
     RemoveTree(AT_FDCWD, Path("xgo").c_str());
     RemoveTree(AT_FDCWD, Path("sub").c_str());
   }
+}
+
+// The held directory of a parent renamed while it was searched still
+// lists its children, but the shell's cd by the old name would fail.
+TEST_F(PosixFaults, DirectoryRenamedWhileSearching) {
+  Make("gone/sub");
+  Make("xgo/sub");
+  const std::string gone = Path("gone");
+  bool renamed = false;
+  RunOptions options;
+  options.directory = Path("");
+  options.watcher = [&](const std::string& path, bool done) {
+    const bool isGone =
+        path == gone || (!path.empty() && path[0] != '/' && gone.ends_with("/" + path));
+    if (isGone && done && !renamed) {
+      EXPECT_EQ(rename(gone.c_str(), Path("moved").c_str()), 0);
+      renamed = true;
+    }
+  };
+  const RunResult run = RunVtrail({".go", "sub"}, options);
+  EXPECT_TRUE(renamed) << "the program never went for " << gone;
+  ExpectFound(run, Path("xgo/sub"));
+}
+
+// A reader that has gone away does not change the exit status.
+TEST_F(PosixFaults, StandardOutputWithoutReader) {
+  Make("ab");
+  RunOptions options;
+  options.directory = Path("");
+  options.outputWithoutReader = true;
+  const RunResult run = RunVtrail({".ab"}, options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.console, "");
 }
 
 TEST_F(PosixFaults, CurrentDirectoryDeleted) {
@@ -508,9 +563,11 @@ TEST_F(PosixFaults, PathsLongerThanPathMax) {
   close(fd);
   ASSERT_GT(deepPath.size(), static_cast<std::size_t>(PATH_MAX));
   std::string shortPath = Path("");
+  std::vector<std::string> shortLevelPaths;
   for (const auto& fragment : fragments) {
     shortPath += "/x" + fragment;
     mkdir(shortPath.c_str(), 0755);
+    shortLevelPaths.push_back(shortPath);
   }
   // The first level whose path is too long to enter.
   std::size_t tooLong = 0;
@@ -525,12 +582,16 @@ TEST_F(PosixFaults, PathsLongerThanPathMax) {
   // the search backtracks to the short one.
   ExpectFound(RunVtrail(arguments, options), shortPath);
 
-  // A result one level past the limit is reported, as the last level is
-  // never entered; its parent was listed.
+  // A result one level past the limit cannot be entered by the shell
+  // either: a sibling whose path fits is the answer, though it ranks later.
   arguments.resize(tooLong + 1);
-  const RunResult past = RunVtrail(arguments, options);
-  EXPECT_EQ(past.status, 0);
-  EXPECT_EQ(past.output, CdScript(levelPaths[tooLong]));
+  const std::string fits = levelPaths[tooLong - 1] + "/x" + fragments[tooLong];
+  ASSERT_LT(fits.size(), static_cast<std::size_t>(PATH_MAX));
+  ASSERT_EQ(mkdir(fits.c_str(), 0755), 0);
+  ExpectFound(RunVtrail(arguments, options), fits);
+  // Without it, the search backtracks to the short chain.
+  ASSERT_EQ(rmdir(fits.c_str()), 0);
+  ExpectFound(RunVtrail(arguments, options), shortLevelPaths[tooLong]);
 
   // Starting below the limit: the current directory reads, but cannot be
   // entered by its path, so it lists as empty.

@@ -171,3 +171,26 @@ TEST(RunSearch, LongResultArrivesWhole) {
 }
 
 }  // namespace
+
+// The result is a directory the user's interpreter can enter: a last-level
+// candidate that cannot be entered is passed over as if it had not
+// matched, and the search goes on in its usual order.
+TEST(RunSearch, ResultThatCannotBeEnteredIsPassedOver) {
+  const SimWorld world = WithDrives({{'C',
+                                      {Dir("a2", {Locked(Dir("ab"))}), Dir("a3", {Dir("cab")}),
+                                       Dir("b1", {Locked(Dir("ab")), Dir("xab")})}},
+                                     {'D', {Dir("a2", {Dir("ab")})}}});
+  const Case cases[] = {
+      // The next candidate of the same list.
+      {{"b1", "ab"}, "", "cd \\b1\\xab", {"C:\\", "C:\\b1"}},
+      // None left: backtracking, as after an empty level.
+      {{"a", "ab"}, "", "cd \\a3\\cab", {"C:\\", "C:\\a2", "C:\\a3"}},
+      {{"a2", "ab"}, kMissing, "", {"C:\\", "C:\\a2"}},
+      // Then the next drive.
+      {{"c:", "d:", "a2", "ab"},
+       "searching C:, D:",
+       "D:\r\ncd \\a2\\ab",
+       {"C:\\", "C:\\a2", "D:\\", "D:\\a2"}},
+  };
+  for (const auto& c : cases) Check(world, c);
+}

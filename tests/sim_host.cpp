@@ -126,6 +126,7 @@ namespace host {
 const char kPathSeparator = '\\';
 const bool kNamesKeepCase = false;
 const ScriptDialect kScriptDialect = ScriptDialect::kCmd;
+const bool kCloseProgressLineAtResult = false;
 
 bool MakeDriveRootCurrent(char letter) {
   SimVolume* volume = FindVolume(letter);
@@ -144,6 +145,14 @@ bool MakePathCurrent(const char* path) {
   if (entry && !entry->canEnter) return false;
   sim->cwdByDrive[VolumeIndex(volume)] = names;
   return true;
+}
+
+bool CanEnterPath(const char* path) {
+  SimVolume* volume = FindVolume(sim->currentDrive);
+  std::vector<std::string> names;
+  const SimEntry* entry;
+  return volume && path[0] == '\\' && Resolve(volume, path, &names, &entry) &&
+         (!entry || entry->canEnter);
 }
 
 const char* AbsolutePathPrefix() { return ""; }

@@ -17,6 +17,10 @@ extern const char kPathSeparator;
 // that resolves names without regard to case gets lower-cased paths.
 extern const bool kNamesKeepCase;
 extern const ScriptDialect kScriptDialect;
+// Whether a console line that drive progress left open is closed when a
+// result is written: cmd starts its prompt on a line of its own, POSIX
+// shells go on where the cursor stands.
+extern const bool kCloseProgressLineAtResult;
 
 // Makes the root of drive `letter` the current directory and the drive the
 // current drive. False when the drive has no root that can be entered.
@@ -25,6 +29,11 @@ bool MakeDriveRootCurrent(char letter);
 // Makes `path` (absolute on the current drive, no drive letter) current.
 // False when it cannot be entered; the current directory is then unchanged.
 bool MakePathCurrent(const char* path);
+
+// Whether the user's interpreter can make `path` (absolute on the current
+// drive) current by its whole path, as it will when it runs the result
+// script. May leave the process in that directory.
+bool CanEnterPath(const char* path);
 
 // Text that names the current drive's root from anywhere, for a script that
 // must carry the whole path: "/mnt/e" after drive E was entered on POSIX,

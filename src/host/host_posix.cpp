@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +30,7 @@ namespace host {
 const char kPathSeparator = '/';
 const bool kNamesKeepCase = true;
 const ScriptDialect kScriptDialect = ScriptDialect::kSh;
+const bool kCloseProgressLineAtResult = true;
 
 namespace {
 
@@ -38,6 +40,14 @@ char pathBuffer[PATH_MAX];
 int consoleFd = -1;
 char outputBuffer[512];
 std::size_t outputUsed;
+
+// A reader that has gone must not change the exit status: a failed write
+// to standard output is not reported, like any other.
+bool IgnoreBrokenPipes() {
+  signal(SIGPIPE, SIG_IGN);
+  return true;
+}
+const bool brokenPipesIgnored = IgnoreBrokenPipes();
 
 void WriteAll(int fd, const char* bytes, std::size_t length) {
   while (length > 0) {
@@ -279,9 +289,48 @@ bool MakePathCurrent(const char* path) {
   return EnterPath(pathBuffer, prefixLength + pathLength);
 }
 
+// The shell's cd walks the whole path from /, where the held directories
+// would still reach a directory that was moved or renamed meanwhile.
+bool CanEnterPath(const char* path) {
+  const std::size_t prefixLength = std::strlen(drivePrefix);
+  const std::size_t pathLength = std::strlen(path);
+  if (prefixLength + pathLength >= sizeof(pathBuffer)) return false;
+  std::memcpy(pathBuffer, drivePrefix, prefixLength);
+  std::memcpy(pathBuffer + prefixLength, path, pathLength + 1);
+  if (chdir(pathBuffer) != 0) return false;
+  currentHeld = -1;
+  return true;
+}
+
 const char* AbsolutePathPrefix() { return drivePrefix; }
 
+namespace {
+
+// $PWD is the path the shell shows, links included, as pwd -L prints it:
+// taken when it is absolute, has no empty, . or .. component and names
+// the current directory itself.
+const char* LogicalCurrentDirectory() {
+  const char* pwd = std::getenv("PWD");
+  if (!pwd || pwd[0] != '/') return nullptr;
+  if (pwd[1] != '\0') {
+    for (const char* part = pwd; (part = std::strchr(part, '/')) != nullptr;) {
+      ++part;
+      const std::size_t length = std::strcspn(part, "/");
+      if (length == 0 || (length == 1 && part[0] == '.') ||
+          (length == 2 && part[0] == '.' && part[1] == '.'))
+        return nullptr;
+    }
+  }
+  struct stat logical, physical;
+  if (stat(pwd, &logical) != 0 || stat(".", &physical) != 0) return nullptr;
+  if (logical.st_dev != physical.st_dev || logical.st_ino != physical.st_ino) return nullptr;
+  return pwd;
+}
+
+}  // namespace
+
 const char* ReadCurrentDirectory() {
+  if (const char* logical = LogicalCurrentDirectory()) return logical;
   char* current = getcwd(nullptr, 0);
   // Linux marks a directory outside the process's root as "(unreachable)".
   if (current && current[0] != '/') return nullptr;

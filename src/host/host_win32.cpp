@@ -20,6 +20,7 @@ namespace host {
 const char kPathSeparator = '\\';
 const bool kNamesKeepCase = false;
 const ScriptDialect kScriptDialect = ScriptDialect::kCmd;
+const bool kCloseProgressLineAtResult = false;
 
 namespace {
 
@@ -111,6 +112,8 @@ bool MakeDriveRootCurrent(char letter) {
 }
 
 bool MakePathCurrent(const char* path) { return SetCurrentDirectoryA(path) != 0; }
+
+bool CanEnterPath(const char* path) { return SetCurrentDirectoryA(path) != 0; }
 
 // The cmd script changes drive on a line of its own.
 const char* AbsolutePathPrefix() { return ""; }

@@ -61,6 +61,7 @@ void EmitResult() {
     whole.append(found->path, found->pathLength);
     script = ShScript(whole.data(), whole.size());
   }
+  if (host::kCloseProgressLineAtResult && search.driveList[0] != '\0') host::ConsoleWrite("\n\r");
   host::WriteStandardOutput(script.data(), script.size());
   host::EndProcess(0);
 }

@@ -36,11 +36,19 @@ bool NextDrive() {
   return true;
 }
 
+// Moves the last level's cursor past the candidates that the user's
+// interpreter could not enter: the result must be one it can.
+void SkipUnenterableResults() {
+  PathNode*& cursor = search.currentCandidates[search.level];
+  while (cursor && !host::CanEnterPath(cursor->path)) cursor = cursor->next;
+}
+
 }  // namespace
 
 void RunSearch() {
   for (;;) {
     ExpandCandidate();
+    if (search.level == LastLevel()) SkipUnenterableResults();
     if (search.currentCandidates[search.level]) {
       if (search.level == LastLevel()) EmitResult();
       continue;

@@ -419,14 +419,15 @@ TEST_P(WrapperTest, SearchesDriveX) {
   ScriptRun run = RunV(root_, {"x:", "alpha", "beta"});
   EXPECT_EQ(run.status, "0");
   EXPECT_EQ(run.pwd, kDriveTarget);
-  EXPECT_EQ(run.child.err, "searching X:");
+  // The line is closed, so that the shell's prompt starts a line of its own.
+  EXPECT_EQ(run.child.err, "searching X:\n\r");
   EXPECT_EQ(run.child.out, "");
 
   // Y: has no directory: announced, then not found.
   run = RunV(root_, {"y:", "x:", "alpha", "zeta"});
   EXPECT_EQ(run.status, "0");
   EXPECT_EQ(run.pwd, "/mnt/x/alpha/zeta");
-  EXPECT_EQ(run.child.err, "searching Y:, X:");
+  EXPECT_EQ(run.child.err, "searching Y:, X:\n\r");
 
   run = RunV(root_, {"x:", "alpha", "nothing"});
   EXPECT_EQ(run.status, "1");
@@ -671,7 +672,7 @@ TEST_P(WrapperTest, WorksInAnInteractiveSession) {
     std::printf("note: %s; the session leaves drive X: out\n", driveSkipReason.c_str());
   else
     steps.push_back({"v x: alpha beta > \"$OUT/captured\"", "v x: alpha beta > $OUT/captured", "0",
-                     kDriveTarget, "searching X:"});
+                     kDriveTarget, "searching X:\n\r"});
 
   for (const Step& step : steps) {
     SCOPED_TRACE(step.sh);
@@ -702,6 +703,11 @@ TEST_P(WrapperTest, WorksInAnInteractiveSession) {
       };
       const std::string screenAfter = session.Screen();
       EXPECT_EQ(count(screenAfter), count(screenBefore) + 1) << screenAfter;
+      // A text that ends its line stands alone on it: the prompt that
+      // follows starts on the next line.
+      if (shown != step.shown) {
+        EXPECT_NE(screenAfter.find("\n" + shown + "\n"), std::string::npos) << screenAfter;
+      }
     }
   }
   EXPECT_TRUE(FindNamed(scratch_.path(), "pwned").empty()) << "a directory name ran as code";

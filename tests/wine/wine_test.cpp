@@ -276,14 +276,13 @@ TEST(Wrapper, DelayedExpansionLeavesBangsAlone) {
 TEST(Wrapper, CalledFromBatchFileWithDelayedExpansion) {
   MakeDirectory('e', "\\batch\\x^y!z%w\\t!arget");
   MakeDirectory('e', "\\batch\\x");
-  std::ofstream(DriveDirectory('g', "\\caller.cmd"))
-      << "@echo off\r\n"
-         "setlocal EnableDelayedExpansion\r\n"
-         "set \"mine=kept\"\r\n"
-         "call v e: batch x arg\r\n"
-         "echo status !errorlevel!\r\n"
-         "cd\r\n"
-         "echo !mine!\r\n";
+  std::ofstream(DriveDirectory('g', "\\caller.cmd")) << "@echo off\r\n"
+                                                        "setlocal EnableDelayedExpansion\r\n"
+                                                        "set \"mine=kept\"\r\n"
+                                                        "call v e: batch x arg\r\n"
+                                                        "echo status !errorlevel!\r\n"
+                                                        "cd\r\n"
+                                                        "echo !mine!\r\n";
   const Ran ran = InCmd("G:\\caller.cmd");
   EXPECT_EQ(ran.output, "status 0\r\nE:\\batch\\x^y!z%w\\t!arget\r\nkept\r\n");
   EXPECT_EQ(ran.errors, "searching E:");
