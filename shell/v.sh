@@ -41,7 +41,19 @@ v() {
   set -- "${1#cd \'}"
   set -- "${1%\'}" ""
   # Inside the quotes, every ' is the start of '\'' (one quote, written
-  # close-escape-reopen).
+  # close-escape-reopen). bash replaces them all in one pass: the loop
+  # below copies the rest at each quote, which bash does slowly.
+  if [ -n "${BASH_VERSION-}" ]; then
+    # shellcheck disable=SC3060 # only where the shell has it
+    case ${1//"'\''"/} in
+    *\'*)
+      printf '%s\n' "v: vtrail wrote a malformed cd command; the directory stays" >&2
+      return 1
+      ;;
+    esac
+    # shellcheck disable=SC3060
+    set -- "" "${1//"'\''"/"'"}"
+  fi
   while :; do
     case $1 in
     *\'*) ;;

@@ -11,7 +11,7 @@ namespace {
 
 [[noreturn]] void ShowBanner() {
   host::ConsoleWrite("vtrail, the directory changer by abbreviation, by the vtrail developers\n\r");
-  host::ConsoleWrite("home page: the README and doc/ folder that come with vtrail\n\r");
+  host::ConsoleWrite("guides: man vtrail; share/doc/vtrail/ (Windows: beside vtrail.exe)\n\r");
   host::ConsoleWrite("vtrail 2.0: changing to \\abcdef\\ghijklm enter:  v ab gh  or  v a jkl\n\r");
   host::ConsoleWrite("see v_englsh.txt or v_german.txt !\n\r");
   host::EndProcess(1);

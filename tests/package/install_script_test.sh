@@ -61,5 +61,22 @@ else
   echo "install script: no sh wrapper in shell/ yet; the printed line is checked, not run"
 fi
 
+# A prefix with blanks, quotes and other bytes a shell reads as syntax, in
+# the home directory and outside it: the printed line, run by each shell,
+# gives it a working `v`.
+mkdir -p "$work/tree/abcdef/ghijklm"
+for prefix in "$work/my tools/it's \$HOME \`x\` (a);b" "$home/odd dir/\$x's"; do
+  for shell in bash zsh fish dash mksh; do
+    command -v "$shell" >/dev/null || continue
+    line=$(cd "$work" && env -u PREFIX HOME="$home" SHELL="/usr/bin/$shell" "$source_dir/tools/install" "$prefix" 2>/dev/null |
+      sed -n 's/^    //p') || { fail "tools/install into [$prefix] for $shell failed"; continue; }
+    if [[ $shell == fish ]]; then and='; and'; else and=' &&'; fi
+    out=$(cd "$work/tree" && env -i HOME="$home" PATH="$prefix/bin:/usr/bin:/bin" \
+      "$shell" -c "$line$and v .ab gh$and pwd" 2>"$work/err" </dev/null) || true
+    [[ $out == "$work/tree/abcdef/ghijklm" ]] ||
+      fail "$shell with [$line] printed [$out]: $(cat "$work/err")"
+  done
+done
+
 ((failures == 0)) || exit 1
 echo "install script: ok"
