@@ -27,6 +27,7 @@ namespace {
 // Substituted by the build with the programs it made.
 const char kVtrail[] = VTRAIL_PROGRAM;
 const char kBareWalk[] = BARE_WALK_PROGRAM;
+const char kVSh[] = V_SH;
 
 // An abbreviation no generated name contains.
 const char kNoMatch[] = "qxj";
@@ -234,6 +235,32 @@ std::string FragmentOfFirstEntry(const std::string& tree) {
   return fragment;
 }
 
+// A chain of `levels` directories, each named by `quotes` single quotes,
+// in the cache: the result script writes each quote as four bytes.
+std::string CachedQuoteChain(const std::string& cache, int levels, int quotes) {
+  const std::string tree =
+      cache + "/quotes-" + std::to_string(levels) + "-" + std::to_string(quotes);
+  if (Exists(tree)) return tree;
+  const std::string partial = tree + ".partial";
+  std::filesystem::remove_all(partial);
+  std::string path = partial;
+  for (int level = 0; level < levels; ++level) path += "/" + std::string(quotes, '\'');
+  std::filesystem::create_directories(path);
+  std::filesystem::rename(partial, tree);
+  return tree;
+}
+
+// `v` in a shell, through the sh wrapper, from `tree`: v .# and `levels` - 1
+// more levels of #.
+Command WrapperCommand(const char* shell, int levels, const std::string& tree) {
+  std::string v = ". \"$1\" && v .#";
+  for (int level = 1; level < levels; ++level) v += " '#'";
+  std::string label = std::string(shell) + " v, " + std::to_string(levels) + " levels";
+  return {label,
+          {"env", std::string("VTRAIL=") + kVtrail, shell, "-c", v + " && pwd", shell, kVSh},
+          tree};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -309,8 +336,22 @@ int main(int argc, char** argv) {
   startUp.rounds = 15;
   startUp.runsPerRound = 31;
 
+  // 3,720 quotes in the path at 20 levels, 930 at 5: an unquoting that
+  // copies the rest of the text at each quote takes 16 times as long for
+  // four times the quotes.
+  const std::string quoteTree = CachedQuoteChain(cache, 20, 186);
+  Workload wrapper;
+  wrapper.name = "wrapper";
+  wrapper.description = "v through the sh wrapper to a path of 20 names of 186 single quotes";
+  wrapper.commands = {WrapperCommand("bash", 20, quoteTree), WrapperCommand("bash", 5, quoteTree),
+                      WrapperCommand("dash", 20, quoteTree)};
+  wrapper.expectations = {{0, quoteTree + "/"}, {0, quoteTree + "/"}, {0, quoteTree + "/"}};
+  wrapper.ratios = {{0, 1, "<=", 4.0}, {0, 2, nullptr, 0}};
+  wrapper.rounds = 7;
+  wrapper.runsPerRound = 3;
+
   std::vector<Result> results;
-  for (const Workload& workload : {miss, wide, startUp}) {
+  for (const Workload& workload : {miss, wide, startUp, wrapper}) {
     std::printf("%s: %s (%d rounds of %d run%s each)\n", workload.name.c_str(),
                 workload.description.c_str(), workload.rounds, workload.runsPerRound,
                 workload.runsPerRound == 1 ? "" : "s");
@@ -320,8 +361,8 @@ int main(int argc, char** argv) {
   }
 
   std::printf("\n| workload | command | median time | peak RSS |\n|---|---|---|---|\n");
-  const Workload* all[] = {&miss, &wide, &startUp};
-  for (std::size_t w = 0; w < 3; ++w) {
+  const Workload* all[] = {&miss, &wide, &startUp, &wrapper};
+  for (std::size_t w = 0; w < 4; ++w) {
     for (std::size_t c = 0; c < all[w]->commands.size(); ++c) {
       std::printf("| %s | %s | %s | %s |\n", all[w]->name.c_str(),
                   all[w]->commands[c].label.c_str(),
@@ -332,7 +373,7 @@ int main(int argc, char** argv) {
 
   bool allMet = true;
   std::printf("\n| measure | target | median of rounds | |\n|---|---|---|---|\n");
-  for (std::size_t w = 0; w < 3; ++w) {
+  for (std::size_t w = 0; w < 4; ++w) {
     for (std::size_t r = 0; r < all[w]->ratios.size(); ++r) {
       const Ratio& ratio = all[w]->ratios[r];
       const double value = results[w].medianRatios[r];

@@ -148,6 +148,19 @@ Ran InCmdWithDelayedExpansion(const std::string& commands, const std::string& cw
   return RunWine({"cmd", "/v:on", "/c", UnixText(commands)}, DriveDirectory('d', cwd));
 }
 
+// A result must be a directory cmd.exe can change to: one whose path is
+// longer than it takes is passed over for a sibling that fits.
+TEST(Wrapper, ResultTooLongForCmdIsPassedOver) {
+  const std::string parent = "\\long\\" + std::string(200, 'a');
+  const std::string tooLong = "zq" + std::string(60, 'z');
+  MakeDirectory('g', parent + "\\" + tooLong);
+  MakeDirectory('g', parent + "\\xzq");
+  const Ran ran = RunWine({VtrailExe(), "g:", "long", "#", "zq"}, DriveDirectory('d'));
+  EXPECT_EQ(ran.status, 0);
+  EXPECT_EQ(ran.output, "G:\r\ncd " + parent + "\\xzq");
+  EXPECT_EQ(InCmd("v g: long # zq & cd").output, "G:" + parent + "\\xzq\r\n");
+}
+
 TEST(Wrapper, LandsOnTheFoundDirectory) {
   EXPECT_EQ(InCmd("v ab gh & cd").output, "D:\\abcdef\\ghijklm\r\n");
   EXPECT_EQ(InCmd("v ab gh & cd", "\\Xab").output, "D:\\abcdef\\ghijklm\r\n");
