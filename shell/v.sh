@@ -41,18 +41,39 @@ v() {
   set -- "${1#cd \'}"
   set -- "${1%\'}" ""
   # Inside the quotes, every ' is the start of '\'' (one quote, written
-  # close-escape-reopen). bash replaces them all in one pass: the loop
-  # below copies the rest at each quote, which bash does slowly.
-  if [ -n "${BASH_VERSION-}" ]; then
-    # shellcheck disable=SC3060 # only where the shell has it
-    case ${1//"'\''"/} in
-    *\'*)
-      printf '%s\n' "v: vtrail wrote a malformed cd command; the directory stays" >&2
-      return 1
-      ;;
-    esac
-    # shellcheck disable=SC3060
-    set -- "" "${1//"'\''"/"'"}"
+  # close-escape-reopen). bash (4.4 and later) cuts the text at the quotes
+  # in one pass: the loop below copies the rest of the text at each quote,
+  # and bash's pattern replacement compares at every byte, both slow in
+  # bash.
+  # shellcheck disable=SC3028,SC3054
+  if [ -n "${BASH_VERSION-}" ] &&
+    [ $((BASH_VERSINFO[0] * 100 + BASH_VERSINFO[1])) -ge 404 ]; then
+    # shellcheck disable=SC3024,SC3043,SC3044,SC3054,SC3030
+    {
+      local -a v_parts
+      local v_path v_at=1
+      # The pieces run: text, \, (nothing), text, \, (nothing), text ...;
+      # the here-document adds a line feed to the last one.
+      mapfile -t -d \' v_parts <<v_end
+$1
+v_end
+      v_parts[${#v_parts[@]} - 1]=${v_parts[${#v_parts[@]} - 1]%?}
+      v_path=${v_parts[0]}
+      [ $((${#v_parts[@]} % 3)) -eq 1 ] || v_at=-1
+      while [ "$v_at" -gt 0 ] && [ "$v_at" -lt "${#v_parts[@]}" ]; do
+        if [ "${v_parts[v_at]}" != \\ ] || [ -n "${v_parts[v_at + 1]}" ]; then
+          v_at=-1
+          break
+        fi
+        v_path+="'${v_parts[v_at + 2]}"
+        v_at=$((v_at + 3))
+      done
+      if [ "$v_at" -lt 0 ]; then
+        printf '%s\n' "v: vtrail wrote a malformed cd command; the directory stays" >&2
+        return 1
+      fi
+      set -- "" "$v_path"
+    }
   fi
   while :; do
     case $1 in
