@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/process_runner.h"
 #include "bench/tree_generator.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -28,6 +28,37 @@ namespace {
 const char kVtrail[] = VTRAIL_PROGRAM;
 const char kBareWalk[] = BARE_WALK_PROGRAM;
 const char kVSh[] = V_SH;
+
+struct Command {
+  std::string label;
+  std::vector<std::string> argv;  // argv[0] is looked up in PATH
+  std::string directory;          // where it runs
+};
+
+struct Sample {
+  double seconds;
+  long peakKiB;        // ru_maxrss of the child
+  int status;          // exit status; -1 when it did not exit normally
+  std::string output;  // standard output, when asked for
+};
+
+// Runs `command` to its end in a session of its own (so it has no terminal
+// to write to), standard input and error on /dev/null, standard output
+// kept when `keepOutput` is set and thrown away otherwise.
+Sample RunMeasured(const Command& command, bool keepOutput) {
+  ProcessOptions options;
+  options.directory = command.directory;
+  options.captureOutput = keepOutput;
+  options.captureErrors = false;
+  options.timeoutSeconds = 600;
+  const ProcessResult run = RunProcess(command.argv, options);
+  if (run.status == 126 || run.status == 127) {
+    std::fprintf(stderr, "cannot run %s in %s\n", command.argv[0].c_str(),
+                 command.directory.c_str());
+    std::exit(1);
+  }
+  return {run.seconds, run.peakKiB, run.signal ? -1 : run.status, run.output};
+}
 
 // An abbreviation no generated name contains.
 const char kNoMatch[] = "qxj";

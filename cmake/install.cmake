@@ -5,7 +5,9 @@
 #   share/vtrail/v.sh, v.bash, ...      the shell wrappers, sourced by the user
 #   share/doc/vtrail/v_englsh.txt       the guides the banner names
 #   share/doc/vtrail/v_german.txt
-#   share/man/man1/vtrail.1             man 1 vtrail
+#   share/doc/vtrail/copyright          the licence
+#   share/doc/vtrail/changelog.gz       the history, as Debian keeps it
+#   share/man/man1/vtrail.1.gz          man 1 vtrail
 #
 # Windows (the zip): vtrail.exe, v.cmd and the guides side by side, so that
 # one folder on PATH is the whole installation.
@@ -34,8 +36,22 @@ else()
   install(TARGETS vtrail RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   list(FILTER VTRAIL_WRAPPERS EXCLUDE REGEX "/v\\.cmd$")
   install(FILES ${VTRAIL_WRAPPERS} DESTINATION ${CMAKE_INSTALL_DATADIR}/vtrail)
-  install(FILES ${VTRAIL_GUIDES} DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  install(FILES doc/vtrail.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${VTRAIL_GUIDES} doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The man page and the changelog compressed, as Debian keeps them.
+  foreach(source doc/vtrail.1 doc/changelog)
+    get_filename_component(name ${source} NAME)
+    set(compressed ${PROJECT_BINARY_DIR}/compressed/${name}.gz)
+    add_custom_command(OUTPUT ${compressed}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/compressed
+      COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/${source} -DOUT=${compressed}
+              -P ${PROJECT_SOURCE_DIR}/cmake/gzip.cmake
+      DEPENDS ${PROJECT_SOURCE_DIR}/${source} VERBATIM)
+    list(APPEND VTRAIL_COMPRESSED ${compressed})
+  endforeach()
+  add_custom_target(compressed_docs ALL DEPENDS ${VTRAIL_COMPRESSED})
+  install(FILES ${PROJECT_BINARY_DIR}/compressed/vtrail.1.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_BINARY_DIR}/compressed/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
 set(CPACK_PACKAGE_NAME vtrail)
@@ -61,6 +77,7 @@ else()
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # Depends is worked out from the libraries the program links.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
 endif()
 
 include(CPack)

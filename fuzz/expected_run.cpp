@@ -12,7 +12,6 @@ const char kBannerEnd[] =
     "see v_englsh.txt or v_german.txt !\n\r";
 const char kSeparatorMessage[] = "Use blank instead of backslash or slash!\n\r";
 const char kUnreadableMessage[] = "The current directory cannot be read as a path on a drive.\n\r";
-const char kNotFound[] = "Sorry, similar directory names not found.\n\r";
 
 struct Candidate {
   std::string path;
@@ -57,11 +56,11 @@ void Insert(std::vector<Candidate>* list, Candidate candidate) {
 // The ranked candidates below the directory `parent` ("" for the root of a
 // volume whose root was entered). A directory that cannot be reached,
 // entered or listed has none; one that cannot be entered is not listed.
-std::vector<Candidate> Expand(const FuzzVolume* volume, const std::string& parent,
+std::vector<Candidate> Expand(const SimVolume* volume, const std::string& parent,
                               const std::string& abbreviation, std::vector<std::string>* listings) {
   std::vector<Candidate> list;
   if (!volume || !volume->ready) return list;
-  const std::vector<FuzzEntry>* entries = &volume->rootEntries;
+  const std::vector<SimEntry>* entries = &volume->rootEntries;
   bool canList = true;
   if (!parent.empty()) {
     Resolved resolved;
@@ -86,7 +85,7 @@ std::vector<Candidate> Expand(const FuzzVolume* volume, const std::string& paren
 
 // Depth first: the first chain of candidates that reaches the last
 // abbreviation; the first candidate of that last list is the answer.
-std::optional<std::string> Find(const FuzzVolume* volume, const std::string& path,
+std::optional<std::string> Find(const SimVolume* volume, const std::string& path,
                                 const std::vector<std::string>& abbreviations, std::size_t k,
                                 std::vector<std::string>* listings) {
   const std::vector<Candidate> list = Expand(volume, path, abbreviations[k], listings);
@@ -133,11 +132,12 @@ std::string Script(char drive, const std::string& path) {
 
 }  // namespace
 
-ExpectedRun WorkOutExpectedRun(const FuzzWorld& world) {
+ExpectedRun WorkOutExpectedRun(const FuzzWorld& input) {
   ExpectedRun expected;
-  FuzzRun& run = expected.run;
+  RunResult& run = expected.run;
   run.status = 1;
-  const std::vector<std::string>& arguments = world.arguments;
+  const SimWorld& world = input.world;
+  const std::vector<std::string>& arguments = input.arguments;
 
   std::string drives;
   std::size_t first = 0;
@@ -165,7 +165,7 @@ ExpectedRun WorkOutExpectedRun(const FuzzWorld& world) {
 
   std::optional<std::string> found;
   char foundDrive = '\0';
-  const FuzzVolume* current = &world.volumes[world.currentVolume];
+  const SimVolume* current = FindVolume(world, world.currentDrive);
   if (!abbreviations[0].empty() && abbreviations[0][0] == '.') {
     // Start here: the drive arguments no longer count.
     drives.clear();

@@ -4,16 +4,16 @@
 #ifndef VTRAIL_FUZZ_EXPECTED_RUN_H_
 #define VTRAIL_FUZZ_EXPECTED_RUN_H_
 
-#include "fuzz/fuzz_host.h"
 #include "fuzz/fuzz_world.h"
+#include "tests/sim_host.h"
 
 struct ExpectedRun {
-  FuzzRun run;
+  RunResult run;
   // The usage banner: its first two lines are the program's own wording,
   // so only its last two are given in run.console.
   bool banner = false;
 };
 
-ExpectedRun WorkOutExpectedRun(const FuzzWorld& world);
+ExpectedRun WorkOutExpectedRun(const FuzzWorld& input);
 
 #endif  // VTRAIL_FUZZ_EXPECTED_RUN_H_

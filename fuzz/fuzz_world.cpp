@@ -2,8 +2,6 @@
 
 namespace {
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -30,7 +28,7 @@ std::string DecodeName(const std::string& text) {
   return name;
 }
 
-bool HasSibling(const std::vector<FuzzEntry>& entries, const std::string& name) {
+bool HasSibling(const std::vector<SimEntry>& entries, const std::string& name) {
   for (const auto& entry : entries) {
     if (EqualIgnoringCase(entry.name.data(), entry.name.size(), name.data(), name.size()))
       return true;
@@ -41,23 +39,29 @@ bool HasSibling(const std::vector<FuzzEntry>& entries, const std::string& name) 
 // Builds the tree line by line: `levels` holds the entry list of each open
 // level, `names` the directory names leading to the deepest one.
 struct Builder {
-  FuzzWorld* world;
-  std::vector<std::vector<FuzzEntry>*> levels;
+  SimWorld* world;
+  std::vector<std::vector<SimEntry>*> levels;
   std::vector<std::string> names;
   bool volumeDeclared = false;
+
+  SimVolume* current = nullptr;
 
   void StartVolume(char letter) {
     // The implicit C: stays only when something was declared on it.
     if (!volumeDeclared && world->volumes.back().rootEntries.empty()) world->volumes.clear();
     volumeDeclared = true;
-    world->volumes.emplace_back();
-    world->volumes.back().letter = letter;
-    levels.assign(1, &world->volumes.back().rootEntries);
+    current = const_cast<SimVolume*>(FindVolume(*world, letter));
+    if (!current) {
+      world->volumes.emplace_back();
+      world->volumes.back().letter = letter;
+      current = &world->volumes.back();
+    }
+    levels.assign(1, &current->rootEntries);
     names.clear();
   }
 
   void Descend() {
-    std::vector<FuzzEntry>* level = levels.back();
+    std::vector<SimEntry>* level = levels.back();
     if (level->empty() || !level->back().isDirectory) return;
     names.push_back(level->back().name);
     levels.push_back(&level->back().children);
@@ -70,7 +74,7 @@ struct Builder {
   }
 
   void AddEntry(char kind, const std::string& text) {
-    FuzzEntry entry;
+    SimEntry entry;
     entry.name = DecodeName(text);
     if (entry.name.empty() || HasSibling(*levels.back(), entry.name)) return;
     switch (kind) {
@@ -94,24 +98,16 @@ struct Builder {
   // The last directory declared at the deepest open level, or the level's
   // own directory when it has none.
   void MakeCurrent() {
-    world->currentVolume = world->volumes.size() - 1;
+    world->currentDrive = current ? current->letter : world->volumes.back().letter;
     std::string path;
     for (const auto& name : names) path += "\\" + name;
-    const std::vector<FuzzEntry>* level = levels.back();
+    const std::vector<SimEntry>* level = levels.back();
     if (!level->empty() && level->back().isDirectory) path += "\\" + level->back().name;
     world->currentDirectory = path.empty() ? "\\" : path;
   }
 };
 
 }  // namespace
-
-bool EqualIgnoringCase(const char* a, std::size_t aLength, const char* b, std::size_t bLength) {
-  if (aLength != bLength) return false;
-  for (std::size_t i = 0; i < aLength; ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
 
 std::vector<std::string> SplitCommandLine(const std::string& line) {
   std::vector<std::string> arguments;
@@ -142,8 +138,10 @@ std::vector<std::string> SplitCommandLine(const std::string& line) {
 
 FuzzWorld DecodeWorld(const uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
-  FuzzWorld world;
+  FuzzWorld decoded;
+  SimWorld& world = decoded.world;
   world.volumes.emplace_back();  // C:, until a volume line says otherwise
+  world.volumes.back().letter = 'C';
   Builder builder{&world, {&world.volumes.back().rootEntries}, {}};
 
   std::size_t at = 0;
@@ -154,7 +152,7 @@ FuzzWorld DecodeWorld(const uint8_t* data, std::size_t size) {
     const std::string line = input.substr(at, end - at);
     at = end + 1;
     if (firstLine) {
-      world.arguments = SplitCommandLine(line);
+      decoded.arguments = SplitCommandLine(line);
       firstLine = false;
       continue;
     }
@@ -162,8 +160,8 @@ FuzzWorld DecodeWorld(const uint8_t* data, std::size_t size) {
     if (line[0] == '@' && line.size() >= 2) {
       builder.StartVolume(line[1]);
       for (std::size_t i = 2; i < line.size(); ++i) {
-        if (line[i] == '!') world.volumes.back().ready = false;
-        if (line[i] == '.') world.volumes.back().rootHasDotEntries = true;
+        if (line[i] == '!') builder.current->ready = false;
+        if (line[i] == '.') builder.current->rootHasDotEntries = true;
       }
     } else if (line == "=") {
       builder.MakeCurrent();
@@ -180,38 +178,5 @@ FuzzWorld DecodeWorld(const uint8_t* data, std::size_t size) {
       if (i + 1 < line.size() && line[i + 1] == ' ') builder.AddEntry(line[i], line.substr(i + 2));
     }
   }
-  return world;
-}
-
-const FuzzVolume* FindVolume(const FuzzWorld& world, char letter) {
-  for (const auto& volume : world.volumes) {
-    if (EqualIgnoringCase(&volume.letter, 1, &letter, 1)) return &volume;
-  }
-  return nullptr;
-}
-
-bool ResolvePath(const FuzzVolume& volume, const std::string& path, Resolved* resolved) {
-  if (path.empty() || path[0] != '\\') return false;
-  resolved->entries = &volume.rootEntries;
-  resolved->directory = nullptr;
-  if (path.size() == 1) return true;  // the root
-  std::size_t at = 1;
-  while (at <= path.size()) {
-    std::size_t end = path.find('\\', at);
-    if (end == std::string::npos) end = path.size();
-    if (end == at) return false;  // an empty component
-    const FuzzEntry* match = nullptr;
-    for (const auto& entry : *resolved->entries) {
-      if (entry.isDirectory &&
-          EqualIgnoringCase(entry.name.data(), entry.name.size(), path.data() + at, end - at)) {
-        match = &entry;
-        break;
-      }
-    }
-    if (!match) return false;
-    resolved->entries = &match->children;
-    resolved->directory = match;
-    at = end + 1;
-  }
-  return true;
+  return decoded;
 }

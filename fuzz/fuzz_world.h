@@ -1,6 +1,5 @@
-// Simulated Win32 volumes for the fuzzer, decoded from the fuzzer's bytes,
-// with the case-blind path resolution that both the fuzz host and the
-// expected outcome use.
+// The fuzzer's input decoded into a command line and the simulated Win32
+// volumes it runs on (the tests' simulated host).
 //
 // The input is text, one item per line:
 //   line 1        the command line, split as the Win32 start-up splits it
@@ -17,7 +16,8 @@
 //   ?             the current directory cannot be read
 // Entries before the first volume line belong to volume C. A name that
 // equals an earlier sibling's name without regard to case is dropped, as a
-// Win32 file system cannot hold both.
+// Win32 file system cannot hold both; a volume line for a letter declared
+// before goes on declaring on that volume, as there is one drive a letter.
 #ifndef VTRAIL_FUZZ_FUZZ_WORLD_H_
 #define VTRAIL_FUZZ_FUZZ_WORLD_H_
 
@@ -26,49 +26,16 @@
 #include <string>
 #include <vector>
 
-struct FuzzEntry {
-  std::string name;
-  bool isDirectory = true;
-  bool canEnter = true;
-  bool canList = true;
-  std::vector<FuzzEntry> children;  // in listing order
-};
-
-struct FuzzVolume {
-  char letter = 'C';
-  bool ready = true;
-  bool rootHasDotEntries = false;
-  std::vector<FuzzEntry> rootEntries;  // in listing order
-};
+#include "tests/sim_host.h"
 
 struct FuzzWorld {
   std::vector<std::string> arguments;  // without the program name
-  std::vector<FuzzVolume> volumes;     // never empty
-  std::size_t currentVolume = 0;
-  // The current directory as the platform reports it: "\\" or "\\Abc\\De".
-  std::string currentDirectory = "\\";
-  bool currentDirectoryUnreadable = false;
+  SimWorld world;                      // never without a volume
 };
 
 FuzzWorld DecodeWorld(const uint8_t* data, std::size_t size);
 
 // Splits a command line into arguments as the Win32 start-up does.
 std::vector<std::string> SplitCommandLine(const std::string& line);
-
-// Equality blind to the case of A to Z only.
-bool EqualIgnoringCase(const char* a, std::size_t aLength, const char* b, std::size_t bLength);
-
-// The first volume whose letter equals `letter` without regard to case.
-const FuzzVolume* FindVolume(const FuzzWorld& world, char letter);
-
-// What a directory change to `path` (drive-less, starting with '\\')
-// reaches on `volume`: the directory's entries and the directory itself
-// (null for the root). Components resolve case-blind to the first
-// directory of that name. False when some component does not resolve.
-struct Resolved {
-  const std::vector<FuzzEntry>* entries;
-  const FuzzEntry* directory;
-};
-bool ResolvePath(const FuzzVolume& volume, const std::string& path, Resolved* resolved);
 
 #endif  // VTRAIL_FUZZ_FUZZ_WORLD_H_

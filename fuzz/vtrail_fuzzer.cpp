@@ -8,9 +8,9 @@
 #include <string>
 
 #include "fuzz/expected_run.h"
-#include "fuzz/fuzz_host.h"
 #include "fuzz/fuzz_world.h"
 #include "output/result_script.h"
+#include "tests/sim_host.h"
 
 namespace {
 
@@ -29,17 +29,17 @@ std::string Escaped(const std::string& bytes) {
   return text;
 }
 
-void ShowRun(const FuzzRun& run) {
+void ShowRun(const RunResult& run) {
   std::fprintf(stderr, "  status %d\n  console [%s]\n  output  [%s]\n  listed ", run.status,
                Escaped(run.console).c_str(), Escaped(run.output).c_str());
   for (const auto& listing : run.listings) std::fprintf(stderr, " [%s]", Escaped(listing).c_str());
   std::fprintf(stderr, "\n");
 }
 
-void Show(const char* what, const FuzzWorld& world, const FuzzRun& run,
-          const FuzzRun* expected = nullptr) {
+void Show(const char* what, const FuzzWorld& input, const RunResult& run,
+          const RunResult* expected = nullptr) {
   std::fprintf(stderr, "vtrail_fuzzer: %s\n  arguments:", what);
-  for (const auto& argument : world.arguments)
+  for (const auto& argument : input.arguments)
     std::fprintf(stderr, " [%s]", Escaped(argument).c_str());
   std::fprintf(stderr, "\n");
   ShowRun(run);
@@ -49,9 +49,9 @@ void Show(const char* what, const FuzzWorld& world, const FuzzRun& run,
   }
 }
 
-[[noreturn]] void Fail(const char* what, const FuzzWorld& world, const FuzzRun& run,
-                       const FuzzRun* expected = nullptr) {
-  Show(what, world, run, expected);
+[[noreturn]] void Fail(const char* what, const FuzzWorld& input, const RunResult& run,
+                       const RunResult* expected = nullptr) {
+  Show(what, input, run, expected);
   std::abort();
 }
 
@@ -117,34 +117,34 @@ bool ParseShScript(const std::string& script, std::string* path) {
   return true;
 }
 
-void CheckScript(const FuzzWorld& world, const FuzzRun& run) {
+void CheckScript(const FuzzWorld& input, const RunResult& run) {
+  const SimWorld& world = input.world;
   char drive;
   std::string path;
-  if (!ParseCmdScript(run.output, &drive, &path)) Fail("ill-formed script", world, run);
-  const FuzzVolume* volume =
-      drive == '\0' ? &world.volumes[world.currentVolume] : FindVolume(world, drive);
-  if (!volume || !volume->ready) Fail("script names a drive that was not searched", world, run);
+  if (!ParseCmdScript(run.output, &drive, &path)) Fail("ill-formed script", input, run);
+  const SimVolume* volume = FindVolume(world, drive == '\0' ? world.currentDrive : drive);
+  if (!volume || !volume->ready) Fail("script names a drive that was not searched", input, run);
   Resolved resolved;
   if (!ResolvePath(*volume, path, &resolved) || !resolved.directory)
-    Fail("script names no directory of the tree", world, run);
+    Fail("script names no directory of the tree", input, run);
 
   std::string back;
   if (!ParseShScript(ShScript(path.data(), path.size()), &back) || back != path)
-    Fail("the sh script does not give the path back", world, run);
+    Fail("the sh script does not give the path back", input, run);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  const FuzzWorld world = DecodeWorld(data, size);
-  const FuzzRun run = RunInProcess(world);
+  const FuzzWorld input = DecodeWorld(data, size);
+  const RunResult run = RunVtrailInProcess(input.world, input.arguments);
 
-  if (run.status != 0 && run.status != 1) Fail("status neither 0 nor 1", world, run);
+  if (run.status != 0 && run.status != 1) Fail("status neither 0 nor 1", input, run);
   if ((run.status == 0) != !run.output.empty())
-    Fail("status 0 must come with a script, and only with one", world, run);
-  if (run.status == 0) CheckScript(world, run);
+    Fail("status 0 must come with a script, and only with one", input, run);
+  if (run.status == 0) CheckScript(input, run);
 
-  const ExpectedRun expected = WorkOutExpectedRun(world);
+  const ExpectedRun expected = WorkOutExpectedRun(input);
   bool same = run.status == expected.run.status && run.output == expected.run.output &&
               run.listings == expected.run.listings;
   if (expected.banner) {
@@ -158,9 +158,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   } else {
     same = same && run.console == expected.run.console;
   }
-  if (!same) Fail("the run differs from the expected one", world, run, &expected.run);
+  if (!same) Fail("the run differs from the expected one", input, run, &expected.run);
   // For writing seeds: VTRAIL_FUZZ_SHOW=1 shows what each input does.
   static const bool show = std::getenv("VTRAIL_FUZZ_SHOW") != nullptr;
-  if (show) Show("run", world, run);
+  if (show) Show("run", input, run);
   return 0;
 }

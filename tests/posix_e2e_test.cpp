@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/process_runner.h"
+#include "tests/support/process.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -20,6 +21,23 @@ const std::string kBanner =
     "guides: man vtrail; share/doc/vtrail/ (Windows: beside vtrail.exe)\n\r"
     "vtrail 2.0: changing to \\abcdef\\ghijklm enter:  v ab gh  or  v a jkl\n\r"
     "see v_englsh.txt or v_german.txt !\n\r";
+
+enum class Terminal { kPseudoTerminal, kNone };
+
+// Runs the program (under memcheck when the suite asks for it) in
+// `directory`: with a pseudo-terminal as its controlling terminal, or in a
+// session of its own without one.
+ProcessResult RunInDirectory(const std::vector<std::string>& argv, const std::string& directory,
+                             Terminal terminal) {
+  Memcheck memcheck = UnderMemcheck(argv, kBinary);
+  ProcessOptions options;
+  options.directory = directory;
+  options.pseudoTerminal = terminal == Terminal::kPseudoTerminal;
+  ProcessResult run = RunProcess(memcheck.argv, options);
+  const std::string report = MemcheckReport(&memcheck, run.status);
+  if (!report.empty()) run.errors += "memcheck:\n" + report;
+  return run;
+}
 
 class PosixEndToEnd : public testing::Test {
  protected:
@@ -34,7 +52,7 @@ class PosixEndToEnd : public testing::Test {
     ASSERT_EQ(symlink("abcdef", (root_ + "/lnk").c_str()), 0);
     ASSERT_EQ(symlink("ab.txt", (root_ + "/flink").c_str()), 0);
   }
-  void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
+  void TearDown() override { RemoveTree(root_); }
 
   static void MakeDirectories(const std::string& path) {
     for (std::size_t at = 1; at != std::string::npos; at = path.find('/', at + 1))
@@ -45,7 +63,7 @@ class PosixEndToEnd : public testing::Test {
   ProcessResult Run(std::vector<std::string> arguments,
                     Terminal terminal = Terminal::kPseudoTerminal) {
     arguments.insert(arguments.begin(), kBinary);
-    return RunProcess(arguments, root_, terminal);
+    return RunInDirectory(arguments, root_, terminal);
   }
 
   std::string root_;
@@ -97,7 +115,7 @@ TEST_F(PosixEndToEnd, StartHereKeepsTheShellsPath) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pwd);
     const ProcessResult run =
-        RunProcess({"/usr/bin/env", "PWD=" + c.pwd, kBinary, ".gh"}, logical, Terminal::kNone);
+        RunInDirectory({"/usr/bin/env", "PWD=" + c.pwd, kBinary, ".gh"}, logical, Terminal::kNone);
     EXPECT_EQ(run.output, "cd '" + c.found + "/ghijklm'");
     EXPECT_EQ(run.status, 0);
   }
@@ -142,7 +160,7 @@ TEST(PosixKernelFileSystems, AreNotSearched) {
     SCOPED_TRACE(arguments[0]);
     std::vector<std::string> argv = {kBinary};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    const ProcessResult run = RunProcess(argv, "/", Terminal::kPseudoTerminal);
+    const ProcessResult run = RunInDirectory(argv, "/", Terminal::kPseudoTerminal);
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(run.status, 1);
   }
@@ -178,7 +196,7 @@ TEST(PosixDrives, MapToMnt) {
         " cd /mnt/d/alpha && exec \"$0\" \"$@\"",
         kBinary};
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-    const ProcessResult run = RunProcess(argv, "/", Terminal::kPseudoTerminal);
+    const ProcessResult run = RunInDirectory(argv, "/", Terminal::kPseudoTerminal);
     EXPECT_EQ(run.terminal, c.console);
     EXPECT_EQ(run.output, c.output);
     EXPECT_EQ(run.status, c.output.empty() ? 1 : 0);

@@ -31,6 +31,9 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/process.h"
+#include "tests/support/scratch.h"
+
 namespace {
 
 const char kNotFound[] = "Sorry, similar directory names not found.\n\r";
@@ -59,22 +62,6 @@ struct RunOptions {
   // Standard output is a pipe whose reading end is already closed.
   bool outputWithoutReader = false;
 };
-
-std::string ReadAll(int fd) {
-  std::string bytes;
-  lseek(fd, 0, SEEK_SET);
-  char buffer[4096];
-  for (ssize_t got; (got = read(fd, buffer, sizeof(buffer))) > 0;)
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  return bytes;
-}
-
-int TemporaryFile() {
-  char name[] = "/tmp/vtrail-run-XXXXXX";
-  const int fd = mkstemp(name);
-  unlink(name);
-  return fd;
-}
 
 // chdir one component at a time, so that a path longer than PATH_MAX works.
 bool ChangeDirectoryInSteps(const std::string& path) {
@@ -179,69 +166,42 @@ int Trace(pid_t child, const PathCallWatcher& watcher) {
 }
 
 RunResult RunVtrail(const std::vector<std::string>& arguments, const RunOptions& options) {
-  RunResult run;
-  const int out = TemporaryFile();
-  const int err = TemporaryFile();
-  const int log = TemporaryFile();
-  const char* valgrind = std::getenv("VTRAIL_VALGRIND");
-  if (valgrind && !*valgrind) valgrind = nullptr;
-
-  std::vector<std::string> argv;
-  if (valgrind) {
-    argv = {valgrind, "--quiet", "--error-exitcode=" + std::to_string(kValgrindError),
-            "--log-fd=3"};
-  }
-  argv.push_back(VTRAIL_BINARY);
+  std::vector<std::string> argv = {VTRAIL_BINARY};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
+  Memcheck memcheck = UnderMemcheck(argv, VTRAIL_BINARY);
 
+  // A pipe whose reading end is closed before the program starts.
   int pipeEnds[2] = {-1, -1};
-  if (options.outputWithoutReader && pipe(pipeEnds) != 0) ADD_FAILURE() << "no pipe";
-  const pid_t child = fork();
-  if (child == 0) {
-    if (options.outputWithoutReader) {
-      close(pipeEnds[0]);
-      dup2(pipeEnds[1], STDOUT_FILENO);
-    } else {
-      dup2(out, STDOUT_FILENO);
-    }
-    dup2(err, STDERR_FILENO);
-    dup2(log, 3);
-    const int null = open("/dev/null", O_RDONLY);
-    dup2(null, STDIN_FILENO);
-    setsid();  // no controlling terminal
-    if (!options.drives.empty() && !BindDrives(options.drives)) _exit(120);
-    if (!ChangeDirectoryInSteps(options.directory)) _exit(121);
-    if (options.removeDirectory && rmdir(options.directory.c_str()) != 0) _exit(122);
-    if (options.unprivileged && getuid() == 0 && !DropPrivileges()) _exit(123);
+  if (options.outputWithoutReader) {
+    if (pipe(pipeEnds) != 0) ADD_FAILURE() << "no pipe";
+    close(pipeEnds[0]);
+    pipeEnds[0] = -1;
+  }
+  ProcessOptions process;
+  process.outputFd = pipeEnds[1];
+  process.inChild = [&]() {
+    if (!options.drives.empty() && !BindDrives(options.drives)) return 1;
+    if (!ChangeDirectoryInSteps(options.directory)) return 2;
+    if (options.removeDirectory && rmdir(options.directory.c_str()) != 0) return 3;
+    if (options.unprivileged && getuid() == 0 && !DropPrivileges()) return 4;
     if (options.watcher) {
       ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
       raise(SIGSTOP);
     }
-    std::vector<char*> pointers;
-    for (auto& text : argv) pointers.push_back(text.data());
-    pointers.push_back(nullptr);
-    execv(pointers[0], pointers.data());
-    _exit(127);
-  }
-  if (options.outputWithoutReader) {
-    close(pipeEnds[0]);
-    close(pipeEnds[1]);
-  }
-  int status = 0;
+    return 0;
+  };
   if (options.watcher)
-    status = Trace(child, options.watcher);
-  else
-    waitpid(child, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-  run.output = ReadAll(out);
-  run.console = ReadAll(err);
-  run.valgrindLog = ReadAll(log);
-  close(out);
-  close(err);
-  close(log);
+    process.supervise = [&](pid_t child) { return Trace(child, options.watcher); };
+  const ProcessResult ran = RunProcess(memcheck.argv, process);
+  if (pipeEnds[1] >= 0) close(pipeEnds[1]);
+
+  RunResult run;
+  run.status = ran.signal ? -ran.signal : ran.status;
+  run.output = ran.output;
+  run.console = ran.errors;
+  run.valgrindLog = MemcheckReport(&memcheck, ran.status);
   if (run.status >= 120 && run.status <= 127)
     ADD_FAILURE() << "the run could not be set up (status " << run.status << ")";
-  // Only errors count; valgrind also warns of system calls it does not know.
   if (run.status == kValgrindError) ADD_FAILURE() << "memcheck:\n" << run.valgrindLog;
   return run;
 }
@@ -258,20 +218,12 @@ std::string CdScript(const std::string& path) {
 // the tests run as root) and returns the directory it landed in, as the
 // shell sees it.
 std::string LandingDirectory(const std::string& script, bool unprivileged = false) {
-  const int out = TemporaryFile();
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(out, STDOUT_FILENO);
-    if (chdir("/") != 0) _exit(126);
-    if (unprivileged && getuid() == 0 && !DropPrivileges()) _exit(126);
-    execl("/bin/sh", "sh", "-c", (script + " && pwd").c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  std::string landed = ReadAll(out);
-  close(out);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "(the shell could not cd)";
+  ProcessOptions options;
+  options.directory = "/";
+  options.inChild = [&]() { return unprivileged && getuid() == 0 && !DropPrivileges() ? 1 : 0; };
+  const ProcessResult run = RunProcess({"/bin/sh", "-c", script + " && pwd"}, options);
+  if (run.status != 0) return "(the shell could not cd)";
+  std::string landed = run.output;
   if (!landed.empty() && landed.back() == '\n') landed.pop_back();
   return landed;
 }
@@ -289,32 +241,6 @@ void ExpectNotFound(const RunResult& run, const std::string& console = kNotFound
   EXPECT_EQ(run.output, "");
 }
 
-// Removes a tree however deep, and whatever its permissions.
-void RemoveTree(int parent, const char* name) {
-  struct stat st;
-  if (fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
-  if (S_ISDIR(st.st_mode)) {
-    fchmodat(parent, name, 0700, 0);
-    const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) {
-      DIR* dir = fdopendir(fd);
-      std::vector<std::string> names;
-      while (const dirent* entry = dir ? readdir(dir) : nullptr) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-          names.push_back(entry->d_name);
-      }
-      for (const auto& child : names) RemoveTree(fd, child.c_str());
-      if (dir)
-        closedir(dir);
-      else
-        close(fd);
-    }
-    unlinkat(parent, name, AT_REMOVEDIR);
-  } else {
-    unlinkat(parent, name, 0);
-  }
-}
-
 // A scratch tree under /tmp that others may enter, removed at the end.
 class FaultTree : public testing::Test {
  protected:
@@ -325,7 +251,7 @@ class FaultTree : public testing::Test {
     ASSERT_EQ(chmod(name, 0755), 0);
   }
   void TearDown() override {
-    if (!root_.empty()) RemoveTree(AT_FDCWD, root_.c_str());
+    if (!root_.empty()) RemoveTree(root_.c_str());
   }
 
   std::string Path(const std::string& relative) const {
@@ -449,15 +375,15 @@ TEST_F(PosixFaults, DirectoryRemovedWhileSearching) {
       const bool isGone =
           path == gone || (!path.empty() && path[0] != '/' && gone.ends_with("/" + path));
       if (isGone && done == c.afterEntering && !removed) {
-        RemoveTree(AT_FDCWD, gone.c_str());
+        RemoveTree(gone.c_str());
         removed = true;
       }
     };
     const RunResult run = RunVtrail({".go", "sub"}, options);
     EXPECT_TRUE(removed) << "the program never went for " << gone;
     ExpectFound(run, Path("xgo/sub"));
-    RemoveTree(AT_FDCWD, Path("xgo").c_str());
-    RemoveTree(AT_FDCWD, Path("sub").c_str());
+    RemoveTree(Path("xgo").c_str());
+    RemoveTree(Path("sub").c_str());
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host/host.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ class PosixHost : public testing::Test {
   }
   void TearDown() override {
     ASSERT_EQ(chdir(saved_), 0);
-    std::system(("rm -rf '" + root_ + "'").c_str());
+    RemoveTree(root_);
   }
   void MakeDirectory(const std::string& relative) {
     ASSERT_EQ(mkdir((root_ + "/" + relative).c_str(), 0755), 0) << relative;

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "output/result_script.h"
-#include "tests/shell/child_process.h"
+#include "tests/support/process.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -59,25 +60,25 @@ void CheckInShell(const Reader& reader, const std::vector<std::string>& paths) {
                                    reader.shell};
   for (const std::string& path : paths) argv.push_back(Script(path));
   ScratchDirectory scratch("vtrail-sh-script");
-  ChildOptions options;
+  ProcessOptions options;
   options.environment = {"PATH=", "LC_ALL=C.UTF-8"};
   options.directory = scratch.path();
-  const ChildRun run = RunChild(argv, options);
+  const ProcessResult run = RunProcess(argv, options);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.errors, "");
   // Path by path, so that a failure names the path.
   std::size_t at = 0;
   for (const std::string& path : paths) {
     const std::string expected = ExpectedOutput(path);
-    if (run.out.compare(at, expected.size(), expected) != 0) {
+    if (run.output.compare(at, expected.size(), expected) != 0) {
       ADD_FAILURE() << "path " << ::testing::PrintToString(path) << "\nscript "
                     << ::testing::PrintToString(Script(path)) << "\nread as "
-                    << ::testing::PrintToString(run.out.substr(at, expected.size() + 40));
+                    << ::testing::PrintToString(run.output.substr(at, expected.size() + 40));
       return;
     }
     at += expected.size();
   }
-  EXPECT_EQ(at, run.out.size()) << "more output than the scripts account for";
+  EXPECT_EQ(at, run.output.size()) << "more output than the scripts account for";
 }
 
 class ShScriptTest : public ::testing::TestWithParam<Reader> {

@@ -7,6 +7,7 @@
 
 #include "host/host.h"
 #include "invocation/command_line.h"
+#include "search/arena.h"
 
 SimEntry Dir(std::string name, std::vector<SimEntry> children) {
   SimEntry entry;
@@ -34,67 +35,34 @@ SimEntry Unlistable(SimEntry entry) {
 
 namespace {
 
-// The state of the simulated process, set up in the child before the run.
+// The state of the simulated process, set up before the run.
 struct SimProcess {
   SimWorld world;
   char currentDrive;
-  std::vector<std::vector<std::string>> cwdByDrive;  // components, per volume
+  // Per volume: the current directory's names as stored, and the path it
+  // was entered by.
+  std::vector<std::vector<std::string>> cwdNames;
+  std::vector<std::string> cwdPaths;
   RunResult result;
-  int reportFd;
+  int reportFd;  // the child's report goes here; -1 in process
 };
 SimProcess* sim;
 
-bool EqualIgnoringCase(const std::string& a, const char* b, std::size_t bLength) {
-  if (a.size() != bLength) return false;
-  for (std::size_t i = 0; i < bLength; ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
+// Thrown by EndProcess in process. Unwinding, unlike a long jump, runs the
+// destructors of the frames it leaves, so nothing leaks from one run to the
+// next.
+struct ProcessEnd {
+  int status;
+};
 
-SimVolume* FindVolume(char letter) {
-  for (auto& volume : sim->world.volumes) {
-    if (EqualIgnoringCase(std::string(1, volume.letter), &letter, 1)) return &volume;
-  }
-  return nullptr;
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+SimVolume* CurrentVolume() {
+  return const_cast<SimVolume*>(FindVolume(sim->world, sim->currentDrive));
 }
 
 std::size_t VolumeIndex(const SimVolume* volume) {
   return static_cast<std::size_t>(volume - sim->world.volumes.data());
-}
-
-// Resolves a drive-less absolute path on a volume; returns the entry list
-// of the directory and fills `names` with the components as stored.
-const std::vector<SimEntry>* Resolve(SimVolume* volume, const std::string& path,
-                                     std::vector<std::string>* names, const SimEntry** found) {
-  const std::vector<SimEntry>* entries = &volume->rootEntries;
-  *found = nullptr;
-  names->clear();
-  std::size_t at = 1;
-  while (at <= path.size()) {
-    std::size_t end = path.find('\\', at);
-    if (end == std::string::npos) end = path.size();
-    if (end == at) {
-      if (end == path.size()) break;
-      return nullptr;  // two separators in a row
-    }
-    const SimEntry* match = nullptr;
-    for (const auto& entry : *entries) {
-      if (entry.isDirectory && EqualIgnoringCase(entry.name, path.data() + at, end - at)) {
-        match = &entry;
-        break;
-      }
-    }
-    if (!match) return nullptr;
-    names->push_back(match->name);
-    entries = &match->children;
-    *found = match;
-    at = end + 1;
-  }
-  return entries;
 }
 
 std::string DriveLessPath(const std::vector<std::string>& names) {
@@ -119,7 +87,66 @@ bool ReadField(const std::string& in, std::size_t* at, std::string* field) {
   return true;
 }
 
+std::string FinalDirectory() {
+  const SimVolume* volume = CurrentVolume();
+  const std::string path = volume ? DriveLessPath(sim->cwdNames[VolumeIndex(volume)]) : "\\";
+  return std::string(1, sim->currentDrive) + ":" + path;
+}
+
+// Mutable copies, as a process receives its arguments.
+void RunCommandWith(const std::vector<std::string>& arguments) {
+  std::vector<std::string> texts{"v"};
+  texts.insert(texts.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  RunCommand(static_cast<int>(texts.size()), argv.data());
+}
+
 }  // namespace
+
+bool EqualIgnoringCase(const char* a, std::size_t aLength, const char* b, std::size_t bLength) {
+  if (aLength != bLength) return false;
+  for (std::size_t i = 0; i < aLength; ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+const SimVolume* FindVolume(const SimWorld& world, char letter) {
+  for (const auto& volume : world.volumes) {
+    if (EqualIgnoringCase(&volume.letter, 1, &letter, 1)) return &volume;
+  }
+  return nullptr;
+}
+
+bool ResolvePath(const SimVolume& volume, const std::string& path, Resolved* resolved) {
+  if (path.empty() || path[0] != '\\') return false;
+  resolved->entries = &volume.rootEntries;
+  resolved->directory = nullptr;
+  resolved->names.clear();
+  if (path.size() == 1) return true;  // the root
+  std::size_t at = 1;
+  while (at <= path.size()) {
+    std::size_t end = path.find('\\', at);
+    if (end == std::string::npos) end = path.size();
+    if (end == at) return false;  // an empty component
+    const SimEntry* match = nullptr;
+    for (const auto& entry : *resolved->entries) {
+      if (entry.isDirectory &&
+          EqualIgnoringCase(entry.name.data(), entry.name.size(), path.data() + at, end - at)) {
+        match = &entry;
+        break;
+      }
+    }
+    if (!match) return false;
+    resolved->entries = &match->children;
+    resolved->directory = match;
+    resolved->names.push_back(match->name);
+    at = end + 1;
+  }
+  return true;
+}
 
 namespace host {
 
@@ -129,30 +156,30 @@ const ScriptDialect kScriptDialect = ScriptDialect::kCmd;
 const bool kCloseProgressLineAtResult = false;
 
 bool MakeDriveRootCurrent(char letter) {
-  SimVolume* volume = FindVolume(letter);
+  const SimVolume* volume = FindVolume(sim->world, letter);
   if (!volume || !volume->ready) return false;
   sim->currentDrive = volume->letter;
-  sim->cwdByDrive[VolumeIndex(volume)].clear();
+  sim->cwdNames[VolumeIndex(volume)].clear();
+  sim->cwdPaths[VolumeIndex(volume)] = "\\";
   return true;
 }
 
 bool MakePathCurrent(const char* path) {
-  SimVolume* volume = FindVolume(sim->currentDrive);
-  if (!volume || path[0] != '\\') return false;  // the empty path fails too
-  std::vector<std::string> names;
-  const SimEntry* entry;
-  if (!Resolve(volume, path, &names, &entry)) return false;
-  if (entry && !entry->canEnter) return false;
-  sim->cwdByDrive[VolumeIndex(volume)] = names;
+  SimVolume* volume = CurrentVolume();
+  if (!volume || !volume->ready) return false;  // the empty path fails too
+  Resolved resolved;
+  if (!ResolvePath(*volume, path, &resolved)) return false;
+  if (resolved.directory && !resolved.directory->canEnter) return false;
+  sim->cwdNames[VolumeIndex(volume)] = resolved.names;
+  sim->cwdPaths[VolumeIndex(volume)] = path;
   return true;
 }
 
 bool CanEnterPath(const char* path) {
-  SimVolume* volume = FindVolume(sim->currentDrive);
-  std::vector<std::string> names;
-  const SimEntry* entry;
-  return volume && path[0] == '\\' && Resolve(volume, path, &names, &entry) &&
-         (!entry || entry->canEnter);
+  const SimVolume* volume = CurrentVolume();
+  Resolved resolved;
+  return volume && volume->ready && ResolvePath(*volume, path, &resolved) &&
+         (!resolved.directory || resolved.directory->canEnter);
 }
 
 const char* AbsolutePathPrefix() { return ""; }
@@ -167,24 +194,26 @@ const char* ReadCurrentDirectory() {
     text = text.substr(2);
     return text.c_str();
   }
-  text = DriveLessPath(sim->cwdByDrive[VolumeIndex(FindVolume(sim->currentDrive))]);
+  const SimVolume* volume = CurrentVolume();
+  text = volume ? DriveLessPath(sim->cwdNames[VolumeIndex(volume)]) : "\\";
   return text.c_str();
 }
 
 void ListCurrentDirectory(ListingSink sink) {
-  SimVolume* volume = FindVolume(sim->currentDrive);
-  const auto& names = sim->cwdByDrive[VolumeIndex(volume)];
-  std::vector<std::string> resolved;
-  const SimEntry* entry;
-  const std::string path = DriveLessPath(names);
-  const std::vector<SimEntry>* entries = Resolve(volume, path, &resolved, &entry);
-  sim->result.listings.push_back(std::string(1, volume->letter) + ":" + path);
-  if (!entries || (entry && !entry->canList)) return;
-  if (entry || volume->rootHasDotEntries) {
+  const SimVolume* volume = CurrentVolume();
+  if (!volume) return;
+  const std::size_t index = VolumeIndex(volume);
+  sim->result.listings.push_back(std::string(1, volume->letter) + ":" + sim->cwdPaths[index]);
+  Resolved resolved;
+  if (!volume->ready || !ResolvePath(*volume, DriveLessPath(sim->cwdNames[index]), &resolved))
+    return;
+  if (resolved.directory && !resolved.directory->canList) return;
+  if (resolved.directory || volume->rootHasDotEntries) {
     sink(".", 1, true);
     sink("..", 2, true);
   }
-  for (const auto& child : *entries) sink(child.name.c_str(), child.name.size(), child.isDirectory);
+  for (const auto& child : *resolved.entries)
+    sink(child.name.c_str(), child.name.size(), child.isDirectory);
 }
 
 void ConsoleWrite(const char* text) { sim->result.console += text; }
@@ -197,12 +226,12 @@ void WriteStandardOutput(const char* bytes, std::size_t length) {
 }
 
 void EndProcess(int status) {
-  const auto& names = sim->cwdByDrive[VolumeIndex(FindVolume(sim->currentDrive))];
+  if (sim->reportFd < 0) throw ProcessEnd{status};
   std::string report;
   AppendField(&report, std::to_string(status));
   AppendField(&report, sim->result.console);
   AppendField(&report, sim->result.output);
-  AppendField(&report, std::string(1, sim->currentDrive) + ":" + DriveLessPath(names));
+  AppendField(&report, FinalDirectory());
   for (const auto& listing : sim->result.listings) AppendField(&report, listing);
   std::size_t at = 0;
   while (at < report.size()) {
@@ -217,14 +246,14 @@ void EndProcess(int status) {
 
 void InstallSimHost(const SimWorld& world) {
   delete sim;
-  sim = new SimProcess{world, world.currentDrive, {}, {}, -1};
-  sim->cwdByDrive.resize(sim->world.volumes.size());
-  SimVolume* volume = FindVolume(world.currentDrive);
-  if (volume) {
-    std::vector<std::string> names;
-    const SimEntry* entry;
-    Resolve(volume, world.currentDirectory, &names, &entry);
-    sim->cwdByDrive[VolumeIndex(volume)] = names;
+  sim = new SimProcess{world, world.currentDrive, {}, {}, {}, -1};
+  sim->cwdNames.resize(sim->world.volumes.size());
+  sim->cwdPaths.assign(sim->world.volumes.size(), "\\");
+  const SimVolume* volume = CurrentVolume();
+  Resolved resolved;
+  if (volume && ResolvePath(*volume, world.currentDirectory, &resolved)) {
+    sim->cwdNames[VolumeIndex(volume)] = resolved.names;
+    sim->cwdPaths[VolumeIndex(volume)] = world.currentDirectory;
   }
 }
 
@@ -236,12 +265,7 @@ RunResult RunVtrail(const SimWorld& world, const std::vector<std::string>& argum
     close(fds[0]);
     InstallSimHost(world);
     sim->reportFd = fds[1];
-    // Mutable copies, as a process receives its arguments.
-    std::vector<char*> argv;
-    argv.push_back(strdup("v"));
-    for (const auto& argument : arguments) argv.push_back(strdup(argument.c_str()));
-    argv.push_back(nullptr);
-    RunCommand(static_cast<int>(argv.size() - 1), argv.data());
+    RunCommandWith(arguments);
   }
   close(fds[1]);
   std::string report;
@@ -266,4 +290,19 @@ RunResult RunVtrail(const SimWorld& world, const std::vector<std::string>& argum
   ReadField(report, &at, &result.finalDirectory);
   while (ReadField(report, &at, &field)) result.listings.push_back(field);
   return result;
+}
+
+RunResult RunVtrailInProcess(const SimWorld& world, const std::vector<std::string>& arguments) {
+  InstallSimHost(world);
+  // The previous run's records are dead; the search state is reset by
+  // RunCommand itself.
+  ArenaRewind(&recordArena);
+  ArenaRewind(&scratchArena);
+  try {
+    RunCommandWith(arguments);
+  } catch (const ProcessEnd& end) {
+    sim->result.status = end.status;
+  }
+  sim->result.finalDirectory = FinalDirectory();
+  return sim->result;
 }

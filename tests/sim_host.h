@@ -1,10 +1,12 @@
-// A simulated Win32 host: drive-lettered volumes resolved without regard to
-// case, listings in a given order, the console as a byte stream and
+// The simulated Win32 host: drive-lettered volumes resolved without regard
+// to case, listings in a given order, the console as a byte stream and
 // standard output in text mode. RunVtrail runs the whole command on it in a
-// child process and returns what the process left behind.
+// child process and returns what the process left behind; the fuzzer runs
+// it in its own process with RunVtrailInProcess.
 #ifndef VTRAIL_TESTS_SIM_HOST_H_
 #define VTRAIL_TESTS_SIM_HOST_H_
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -41,18 +43,42 @@ struct SimWorld {
 };
 
 struct RunResult {
-  int status = -1;                    // exit status; negative when the child crashed
-  std::string console;                // bytes written to the console
-  std::string output;                 // bytes on standard output, after text mode
-  std::vector<std::string> listings;  // each directory listed: "D:\\path"
-  std::string finalDirectory;         // current drive and directory at the end
+  int status = -1;      // exit status; negative when the child crashed
+  std::string console;  // bytes written to the console
+  std::string output;   // bytes on standard output, after text mode
+  // Each directory listed, in order: its drive letter, ':' and the path it
+  // was entered by ("X:\\" for a root).
+  std::vector<std::string> listings;
+  std::string finalDirectory;  // current drive and directory at the end
 };
 
 RunResult RunVtrail(const SimWorld& world, const std::vector<std::string>& arguments);
 
+// The same in this process, for the fuzzer: ending the process hands
+// control back here. The search's records of the run before are dropped.
+RunResult RunVtrailInProcess(const SimWorld& world, const std::vector<std::string>& arguments);
+
 // Makes `world` the host of this process, for tests that call single
 // procedures of the search, which never end the process.
 void InstallSimHost(const SimWorld& world);
+
+// Equality blind to the case of A to Z only.
+bool EqualIgnoringCase(const char* a, std::size_t aLength, const char* b, std::size_t bLength);
+
+// The first volume whose letter equals `letter` without regard to case.
+const SimVolume* FindVolume(const SimWorld& world, char letter);
+
+// What a directory change to `path` (drive-less, starting with '\\')
+// reaches on `volume`: the directory's entries, the directory itself (null
+// for the root) and the names along the way as stored. Components resolve
+// case-blind to the first directory of that name. False when some
+// component does not resolve.
+struct Resolved {
+  const std::vector<SimEntry>* entries = nullptr;
+  const SimEntry* directory = nullptr;
+  std::vector<std::string> names;
+};
+bool ResolvePath(const SimVolume& volume, const std::string& path, Resolved* resolved);
 
 // The console text a run of these worked examples prints for not found.
 inline const char* kNotFound = "Sorry, similar directory names not found.\n\r";

@@ -2,11 +2,10 @@
 # The README's build on a machine without GoogleTest: the program builds on
 # its own, and CMake says that the tests were left out.
 #   build_without_gtest_test.sh SOURCE_DIR
-set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=common.sh
+. "$(dirname "$0")/common.sh"
 source_dir=$(realpath "$1")
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 cmake -S "$source_dir" -B "$work/build" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >"$work/log" 2>&1 ||
   { cat "$work/log" >&2; echo "FAIL: configuring without GoogleTest failed" >&2; exit 1; }

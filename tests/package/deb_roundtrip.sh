@@ -8,7 +8,8 @@
 # Needs root; skips with a message otherwise, or when a vtrail package is
 # installed already (it is left alone).
 #   deb_roundtrip.sh BUILD_DIR
-set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=common.sh
+. "$(dirname "$0")/common.sh"
 build_dir=$(realpath "$1")
 
 skip() {
@@ -23,17 +24,9 @@ case $(package_state) in
   *) skip "a vtrail package is on this machine already ($(package_state)); it is left alone" ;;
 esac
 
-work=$(mktemp -d)
 installed=0
-cleanup() {
+before_cleanup() {
   if ((installed)); then dpkg -r vtrail >/dev/null 2>&1 || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
 }
 
 cpack --config "$build_dir/CPackConfig.cmake" -G DEB -B "$work/packages" >"$work/cpack.log" 2>&1 ||
@@ -45,18 +38,25 @@ deb=$(echo "$work"/packages/vtrail_*.deb)
 dpkg-deb -c "$deb" >"$work/contents"
 files=$(awk '$1 !~ /^d/ {sub(/^\./, "", $6); print $6}' "$work/contents")
 for path in /usr/bin/vtrail /usr/share/doc/vtrail/v_englsh.txt /usr/share/doc/vtrail/v_german.txt \
-  /usr/share/man/man1/vtrail.1; do
+  /usr/share/doc/vtrail/copyright /usr/share/doc/vtrail/changelog.gz /usr/share/man/man1/vtrail.1.gz; do
   grep -qxF "$path" <<<"$files" || fail "the package lacks $path"
 done
 awk '$2 != "root/root" {found = 1} END {exit found}' "$work/contents" ||
   fail "the package holds files not owned by root: $(awk '$2 != "root/root"' "$work/contents")"
 [[ $(dpkg-deb -f "$deb" Package) == vtrail ]] || fail "Package field is not vtrail"
 [[ $(dpkg-deb -f "$deb" Depends) == *libc6* ]] || fail "Depends does not name libc6"
+# Debian's own checks of a package: no error and no warning.
+if command -v lintian >/dev/null 2>&1; then
+  lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+    fail "lintian: $(grep -v 'running with root privileges' "$work/lintian.log")"
+else
+  echo "deb round trip: lintian is not installed, the package is not checked with it"
+fi
 
 dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; exit 1; }
 installed=1
 [[ $(dpkg-query -W -f='${Status}' vtrail) == "install ok installed" ]] || fail "dpkg does not list vtrail as installed"
-[[ $(env -u MANPATH PATH=/usr/bin:/bin man -w 1 vtrail 2>&1) == /usr/share/man/man1/vtrail.1 ]] ||
+[[ $(env -u MANPATH PATH=/usr/bin:/bin man -w 1 vtrail 2>&1) == /usr/share/man/man1/vtrail.1.gz ]] ||
   fail "man 1 vtrail does not find the installed page"
 
 # A fixture tree; each shell starts in it with a home of its own whose
@@ -141,5 +141,4 @@ for dir in /usr/share/vtrail /usr/share/doc/vtrail; do
 done
 command -v vtrail >/dev/null 2>&1 && fail "vtrail is still on PATH after dpkg -r"
 
-((failures == 0)) || exit 1
-echo "deb round trip: ok ($(basename "$deb"), $ran shell(s) through the installed wrapper)"
+finish "deb round trip: ok ($(basename "$deb"), $ran shell(s) through the installed wrapper)"

@@ -3,17 +3,11 @@
 # word. The texts are taken from the program itself, so a changed message
 # shows up here until the documents follow.
 #   guides_test.sh SOURCE_DIR VTRAIL
-set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=common.sh
+. "$(dirname "$0")/common.sh"
 source_dir=$(realpath "$1")
 vtrail=$(realpath "$2")
 
-work=$(mktemp -d)
-trap 'chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 # Console text of one run; setsid takes the terminal away, so it arrives on
 # standard error. Each line ends in LF CR; the CR goes.
@@ -45,5 +39,4 @@ for message in "${messages[@]}"; do
   grep -qF -- "$message" <<<"$page" || fail "the man page does not quote: $message"
 done
 
-((failures == 0)) || exit 1
-echo "guides quote all ${#messages[@]} console texts"
+finish "guides quote all ${#messages[@]} console texts"

@@ -3,16 +3,10 @@
 # prefix, ending with the start-up line for the user's shell; that line, put
 # into the start-up file, gives a fresh shell a working `v`.
 #   install_script_test.sh SOURCE_DIR
-set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=common.sh
+. "$(dirname "$0")/common.sh"
 source_dir=$(realpath "$1")
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 # shell, then the expected start-up file and line (with ~ for the home).
 cases=(
@@ -35,7 +29,7 @@ for entry in "${cases[@]}"; do
   grep -qxF "    $line" <<<"$output" || fail "tools/install for $shell does not print [$line]: $output"
   grep -qF "$home/.local/bin is not on PATH" <<<"$output" || fail "no PATH hint: $output"
 done
-[[ -x $home/.local/bin/vtrail && -f $home/.local/share/man/man1/vtrail.1 &&
+[[ -x $home/.local/bin/vtrail && -f $home/.local/share/man/man1/vtrail.1.gz &&
   -f $home/.local/share/doc/vtrail/v_englsh.txt ]] || fail "the default prefix ~/.local lacks files"
 
 # A relative prefix, given as argument or in PREFIX, lands where it names.
@@ -78,5 +72,4 @@ for prefix in "$work/my tools/it's \$HOME \`x\` (a);b" "$home/odd dir/\$x's"; do
   done
 done
 
-((failures == 0)) || exit 1
-echo "install script: ok"
+finish "install script: ok"

@@ -2,7 +2,8 @@
 # The Windows zip from the cross build: vtrail.exe, v.cmd and the two guides
 # side by side in one folder, the guides with CR LF line ends.
 #   zip_test.sh SOURCE_DIR WINDOWS_BUILD_DIR
-set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=common.sh
+. "$(dirname "$0")/common.sh"
 source_dir=$(realpath "$1")
 build_dir=$2
 
@@ -10,13 +11,6 @@ if [[ ! -f $build_dir/CPackConfig.cmake ]]; then
   echo "windows zip: skipped (no Windows build in $build_dir; cmake --preset windows makes one)"
   exit 0
 fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 cpack --config "$build_dir/CPackConfig.cmake" -B "$work/packages" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log" >&2; exit 1; }
@@ -39,5 +33,4 @@ for guide in v_englsh.txt v_german.txt; do
     fail "$guide in the zip does not end every line with CR LF"
 done
 
-((failures == 0)) || exit 1
-echo "windows zip: ok ($(basename "$zip"))"
+finish "windows zip: ok ($(basename "$zip"))"

@@ -16,8 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/shell/child_process.h"
-#include "tests/shell/tmux_session.h"
+#include "tests/support/process.h"
+#include "tests/support/scratch.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ class DriveX : public ::testing::Environment {
 
 // What a run of a shell script left behind.
 struct ScriptRun {
-  ChildRun child;
+  ProcessResult child;
   std::string status;  // v's exit status, as the shell printed it
   std::string pwd;     // the shell's current directory afterwards
 };
@@ -229,11 +230,11 @@ class WrapperTest : public ::testing::TestWithParam<Shell> {
     argv.push_back(script);
     if (GetParam().flavour == Flavour::kSh) argv.push_back(GetParam().name);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    ChildOptions options;
+    ProcessOptions options;
     options.environment = std::move(environment);
     options.directory = scratch_.path();  // whatever goes astray is removed with it
     ScriptRun run;
-    run.child = RunChild(argv, options);
+    run.child = RunProcess(argv, options);
     run.status = ReadFile(out_ + "/status");
     run.pwd = ReadFile(out_ + "/pwd");
     return run;
@@ -326,8 +327,8 @@ TEST_P(WrapperTest, ReachesEveryHostileNameExactly) {
       EXPECT_EQ(run.pwd, target);
       EXPECT_EQ(ReadFile(out_ + "/status-inside"), "0");
       EXPECT_EQ(ReadFile(out_ + "/pwd-inside"), target);
-      EXPECT_EQ(run.child.out, "");
-      EXPECT_EQ(run.child.err, "");
+      EXPECT_EQ(run.child.output, "");
+      EXPECT_EQ(run.child.errors, "");
       EXPECT_EQ(run.child.status, 0);
     }
   }
@@ -374,8 +375,8 @@ TEST_P(WrapperTest, ReachesRandomNamesExactly) {
       "  if v $label '#'; printf '%s\\0' $PWD; else; printf 'failed %s\\0' $status; end\n"
       "end > $OUT/landed\n";
   const ScriptRun run = RunScript(Pick(sh, fish), labels, Environment());
-  EXPECT_EQ(run.child.status, 0) << run.child.err;
-  EXPECT_EQ(run.child.err, "");
+  EXPECT_EQ(run.child.status, 0) << run.child.errors;
+  EXPECT_EQ(run.child.errors, "");
   std::string expected;
   for (const std::string& target : targets) expected += target + '\0';
   EXPECT_EQ(ReadFile(out_ + "/landed"), expected);
@@ -388,14 +389,14 @@ TEST_P(WrapperTest, ConsoleTextGoesToTheTerminalNeverToTheScript) {
   ScriptRun run = RunV(root_, {".zzz"});
   EXPECT_EQ(run.status, "1");
   EXPECT_EQ(run.pwd, root_);
-  EXPECT_EQ(run.child.err, kNotFound);
-  EXPECT_EQ(run.child.out, "");
+  EXPECT_EQ(run.child.errors, kNotFound);
+  EXPECT_EQ(run.child.output, "");
 
   run = RunV(root_, {});
   EXPECT_EQ(run.status, "1");
   EXPECT_EQ(run.pwd, root_);
-  EXPECT_NE(run.child.err.find(kBannerLine3), std::string::npos) << run.child.err;
-  EXPECT_EQ(run.child.out, "");
+  EXPECT_NE(run.child.errors.find(kBannerLine3), std::string::npos) << run.child.errors;
+  EXPECT_EQ(run.child.output, "");
 
   // Without a terminal, the text follows v's standard error where the
   // user sends it.
@@ -405,13 +406,13 @@ TEST_P(WrapperTest, ConsoleTextGoesToTheTerminalNeverToTheScript) {
                        "source $WRAPPER; cd $START; v .zzz 2> $OUT/err"),
                   {}, environment);
   EXPECT_EQ(ReadFile(out_ + "/err"), kNotFound);
-  EXPECT_EQ(run.child.err, "");
-  EXPECT_EQ(run.child.out, "");
+  EXPECT_EQ(run.child.errors, "");
+  EXPECT_EQ(run.child.output, "");
 
   run = RunV(root_, {"a/b"});
   EXPECT_EQ(run.status, "1");
-  EXPECT_EQ(run.child.err, "Use blank instead of backslash or slash!\n\r");
-  EXPECT_EQ(run.child.out, "");
+  EXPECT_EQ(run.child.errors, "Use blank instead of backslash or slash!\n\r");
+  EXPECT_EQ(run.child.output, "");
 }
 
 TEST_P(WrapperTest, SearchesDriveX) {
@@ -420,20 +421,20 @@ TEST_P(WrapperTest, SearchesDriveX) {
   EXPECT_EQ(run.status, "0");
   EXPECT_EQ(run.pwd, kDriveTarget);
   // The line is closed, so that the shell's prompt starts a line of its own.
-  EXPECT_EQ(run.child.err, "searching X:\n\r");
-  EXPECT_EQ(run.child.out, "");
+  EXPECT_EQ(run.child.errors, "searching X:\n\r");
+  EXPECT_EQ(run.child.output, "");
 
   // Y: has no directory: announced, then not found.
   run = RunV(root_, {"y:", "x:", "alpha", "zeta"});
   EXPECT_EQ(run.status, "0");
   EXPECT_EQ(run.pwd, "/mnt/x/alpha/zeta");
-  EXPECT_EQ(run.child.err, "searching Y:, X:\n\r");
+  EXPECT_EQ(run.child.errors, "searching Y:, X:\n\r");
 
   run = RunV(root_, {"x:", "alpha", "nothing"});
   EXPECT_EQ(run.status, "1");
   EXPECT_EQ(run.pwd, root_);
-  EXPECT_EQ(run.child.err, std::string("searching X:\n\r") + kNotFound);
-  EXPECT_EQ(run.child.out, "");
+  EXPECT_EQ(run.child.errors, std::string("searching X:\n\r") + kNotFound);
+  EXPECT_EQ(run.child.output, "");
 }
 
 TEST_P(WrapperTest, PassesArgumentsThroughUnchanged) {
@@ -490,8 +491,8 @@ TEST_P(WrapperTest, RefusesAnyOtherScript) {
         RunV(root_, {"ab"}, {"VTRAIL=" + FakeProgram(), "FAKE_STATUS=0", "FAKE_OUTPUT=" + script});
     EXPECT_EQ(run.status, "1");
     EXPECT_EQ(run.pwd, root_);
-    EXPECT_NE(run.child.err.find("v: "), std::string::npos) << run.child.err;
-    EXPECT_EQ(run.child.out, "");
+    EXPECT_NE(run.child.errors.find("v: "), std::string::npos) << run.child.errors;
+    EXPECT_EQ(run.child.output, "");
   }
   ExpectNothingRan();
 }
@@ -516,7 +517,7 @@ TEST_P(WrapperTest, FindsVtrailInPathUnlessVtrailIsSet) {
                                          "source $WRAPPER; cd $START; v .plain targ\n"
                                          "printf '%s' $PWD > $OUT/pwd"),
                                     {}, environment);
-    EXPECT_EQ(run.pwd, root_ + "/plain/target") << run.child.err;
+    EXPECT_EQ(run.pwd, root_ + "/plain/target") << run.child.errors;
   }
 }
 
@@ -542,7 +543,7 @@ TEST_P(WrapperTest, UsesTheBuiltinCdNotTheUsers) {
   std::vector<std::string> environment = Environment();
   environment.push_back("START=" + root_);
   const ScriptRun run = RunScript(Pick(sh, fish), {".h01", "#", "#"}, environment);
-  EXPECT_EQ(run.status, "0") << run.child.err;
+  EXPECT_EQ(run.status, "0") << run.child.errors;
   EXPECT_EQ(run.pwd, root_ + "/h01/it's/it's");
   EXPECT_FALSE(FileExists(out_ + "/hijacked"));
   EXPECT_FALSE(FileExists(out_ + "/aliased"));
@@ -567,7 +568,7 @@ TEST_P(WrapperTest, CdDashReturnsAfterV) {
   const std::string start = root_ + "/h11/a\ntouch pwned";
   environment.push_back("START=" + start);
   const ScriptRun run = RunScript(Pick(sh, fish), {".#"}, environment);
-  EXPECT_EQ(run.child.status, 0) << run.child.err;
+  EXPECT_EQ(run.child.status, 0) << run.child.errors;
   EXPECT_EQ(ReadFile(out_ + "/oldpwd"), start);
   EXPECT_EQ(run.pwd, start);
 }
@@ -615,10 +616,10 @@ TEST_P(WrapperTest, LeavesNoTraceInTheShell) {
         sentinels + "; printf '%s\\n' $$name; end > $OUT/sentinels\n";
   }
   const ScriptRun run = RunScript(script, {}, Environment());
-  EXPECT_EQ(run.child.status, 0) << run.child.err;
+  EXPECT_EQ(run.child.status, 0) << run.child.errors;
   EXPECT_EQ(run.pwd, root_ + "/h01/it's/it's");
   EXPECT_EQ(run.status, "1");
-  EXPECT_EQ(run.child.err, kNotFound);  // no warning either (zsh: warnCreateGlobal)
+  EXPECT_EQ(run.child.errors, kNotFound);  // no warning either (zsh: warnCreateGlobal)
   const std::string before = ReadFile(out_ + "/before");
   EXPECT_NE(before, "");
   EXPECT_EQ(ReadFile(out_ + "/after-landing"), before);

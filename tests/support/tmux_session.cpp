@@ -1,10 +1,12 @@
-#include "tests/shell/tmux_session.h"
+#include "tests/support/tmux_session.h"
 
-#include <time.h>
+#include <unistd.h>
 
 #include <utility>
 
-#include "tests/shell/child_process.h"
+#include "tests/support/process.h"
+
+extern char** environ;
 
 namespace {
 
@@ -13,8 +15,12 @@ const char kTarget[] = "vtrail-test:0.0";
 
 }  // namespace
 
-TmuxSession::TmuxSession(std::string socketDirectory, std::vector<std::string> environment)
-    : socketDirectory_(std::move(socketDirectory)), environment_(std::move(environment)) {
+TmuxSession::TmuxSession(std::string socketDirectory, std::vector<std::string> environment,
+                         int width, int height)
+    : socketDirectory_(std::move(socketDirectory)),
+      environment_(std::move(environment)),
+      width_(width),
+      height_(height) {
   environment_.push_back("TMUX_TMPDIR=" + socketDirectory_);
 }
 
@@ -25,19 +31,22 @@ TmuxSession::~TmuxSession() {
 bool TmuxSession::Tmux(const std::vector<std::string>& arguments, std::string* out) {
   std::vector<std::string> argv = {"tmux", "-L", kSocketName, "-f", "/dev/null"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  ChildOptions options;
+  ProcessOptions options;
   options.environment = environment_;
   options.timeoutSeconds = 20;
-  const ChildRun run = RunChild(argv, options);
-  if (out) *out = run.out;
-  if (run.status != 0) error_ = "tmux " + arguments[0] + ": " + run.err;
+  const ProcessResult run = RunProcess(argv, options);
+  if (out) *out = run.output;
+  if (run.status != 0) error_ = "tmux " + arguments[0] + ": " + run.errors;
   return run.status == 0;
 }
 
-bool TmuxSession::Start(const std::vector<std::string>& command) {
-  // The shell starts in the socket directory, which the caller removes.
-  std::vector<std::string> arguments = {"new-session",    "-d", "-s",  "vtrail-test", "-c",
-                                        socketDirectory_, "-x", "240", "-y",          "50"};
+bool TmuxSession::Start(const std::vector<std::string>& command, const std::string& directory) {
+  std::vector<std::string> arguments = {
+      "new-session", "-d",
+      "-s",          "vtrail-test",
+      "-c",          directory.empty() ? socketDirectory_ : directory,
+      "-x",          std::to_string(width_),
+      "-y",          std::to_string(height_)};
   arguments.insert(arguments.end(), command.begin(), command.end());
   started_ = Tmux(arguments);
   return started_;
@@ -48,17 +57,20 @@ void TmuxSession::Type(const std::string& text) {
   Tmux({"send-keys", "-t", kTarget, "Enter"});
 }
 
+void TmuxSession::Press(const std::vector<std::string>& keys) {
+  std::vector<std::string> arguments = {"send-keys", "-t", kTarget};
+  arguments.insert(arguments.end(), keys.begin(), keys.end());
+  Tmux(arguments);
+}
+
 std::string TmuxSession::Screen() {
   std::string screen;
   Tmux({"capture-pane", "-p", "-J", "-S", "-", "-t", kTarget}, &screen);
   return screen;
 }
 
-bool WaitForFile(const std::string& path, int timeoutSeconds) {
-  const timespec pause = {0, 20 * 1000 * 1000};
-  for (int waited = 0; waited < timeoutSeconds * 50; ++waited) {
-    if (FileExists(path)) return true;
-    nanosleep(&pause, nullptr);
-  }
-  return FileExists(path);
+std::vector<std::string> CurrentEnvironment() {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry) environment.push_back(*entry);
+  return environment;
 }

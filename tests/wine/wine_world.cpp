@@ -7,46 +7,33 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <thread>
+
+#include "tests/support/process.h"
+#include "tests/support/scratch.h"
+#include "tests/support/tmux_session.h"
 
 WineWorld wine;
 
 namespace {
 
-// Runs a Unix program and waits for it; standard input empty, standard
-// output and standard error to the given files ("" leaves them alone).
-int Spawn(const std::vector<std::string>& arguments, const std::string& cwd,
-          const std::string& outputFile, const std::string& errorFile) {
-  const pid_t child = fork();
-  if (child < 0) return -1;
-  if (child == 0) {
-    const int in = open("/dev/null", O_RDONLY);
-    dup2(in, 0);
-    if (!outputFile.empty()) dup2(open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-    if (!errorFile.empty()) dup2(open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
+// Runs a Unix program and waits for it: standard input empty, standard
+// output and standard error kept in `ran` when given.
+int Spawn(const std::vector<std::string>& arguments, const std::string& cwd, Ran* ran = nullptr) {
+  ProcessOptions options;
+  options.directory = cwd;
+  options.newSession = false;
+  options.timeoutSeconds = 120;
+  const ProcessResult run = RunProcess(arguments, options);
+  if (ran) {
+    ran->output = run.output;
+    ran->errors = run.errors;
   }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return run.signal ? -1 : run.status;
 }
 
 // One word for sh, whatever bytes it holds.
@@ -75,23 +62,11 @@ std::string UnixName(const std::string& windowsPath) {
   return name;
 }
 
-bool MakeDirectories(const std::string& path) {
-  for (std::size_t slash = 1; slash != std::string::npos; slash = path.find('/', slash + 1)) {
-    const std::string part = path.substr(0, slash);
-    if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
-  }
-  return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
-}
-
 bool CopyFile(const std::string& from, const std::string& to) {
   std::ifstream in(from, std::ios::binary);
   std::ofstream out(to, std::ios::binary);
   out << in.rdbuf();
   return in.good() && out.good();
-}
-
-std::string Tmux() {
-  return std::string(TMUX_PROGRAM) + " -L " + wine.tmuxSocket + " -f /dev/null";
 }
 
 std::string ScreenText(const std::string& capture) {
@@ -141,7 +116,6 @@ bool MakeWineWorld() {
   wine.prefix = wine.root + "/prefix";
   wine.drives = wine.root + "/drives";
   wine.bin = wine.root + "/bin";
-  wine.tmuxSocket = "vtrail-wine-" + std::to_string(getpid());
   MakeDirectories(wine.drives);
   MakeDirectories(wine.bin);
   if (!CopyFile(VTRAIL_EXE, wine.bin + "/vtrail.exe") || !CopyFile(V_CMD, wine.bin + "/v.cmd")) {
@@ -160,12 +134,12 @@ bool MakeWineWorld() {
   unsetenv("WAYLAND_DISPLAY");
 
   // One boot for the whole suite; a persistent server keeps later starts quick.
-  if (Spawn({WINE64_PROGRAM, "wineboot", "--init"}, wine.root, wine.root + "/boot.log",
-            wine.root + "/boot.log") != 0) {
-    std::fprintf(stderr, "wineboot failed:\n%s\n", ReadFile(wine.root + "/boot.log").c_str());
+  Ran boot;
+  if (Spawn({WINE64_PROGRAM, "wineboot", "--init"}, wine.root, &boot) != 0) {
+    std::fprintf(stderr, "wineboot failed:\n%s%s\n", boot.output.c_str(), boot.errors.c_str());
     return false;
   }
-  Spawn({WINESERVER_PROGRAM, "--persistent"}, wine.root, "", "");
+  Spawn({WINESERVER_PROGRAM, "--persistent"}, wine.root);
 
   // Only the fixture drives and C: stay: Z: (the whole Unix tree) goes, so
   // that a directory outside the fixtures lies on no drive.
@@ -180,20 +154,13 @@ bool MakeWineWorld() {
   const std::string binLink = wine.prefix + "/dosdevices/w:";
   if (symlink(wine.bin.c_str(), binLink.c_str()) != 0) return false;
 
-  // An idle session keeps the tmux server up between runs: a server that
-  // exits with its last session races the start of the next one.
-  if (Spawn({"sh", "-c", Tmux() + " new-session -d -s keep 'exec sleep 3600'"}, "", "", "") != 0) {
-    std::fprintf(stderr, "cannot start tmux\n");
-    return false;
-  }
   return true;
 }
 
 void RemoveWineWorld() {
   if (wine.root.empty()) return;
-  Spawn({"sh", "-c", Tmux() + " kill-server 2>/dev/null"}, "", "", "");
-  Spawn({WINESERVER_PROGRAM, "--kill"}, wine.root, "", "");
-  Spawn({"rm", "-rf", wine.root}, "", "", "");
+  Spawn({WINESERVER_PROGRAM, "--kill"}, wine.root);
+  RemoveTree(wine.root);
 }
 
 Ran RunWine(const std::vector<std::string>& arguments, const std::string& cwd) {
@@ -201,10 +168,8 @@ Ran RunWine(const std::vector<std::string>& arguments, const std::string& cwd) {
   command.insert(command.end(), arguments.begin(), arguments.end());
   Ran ran;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const std::string base = wine.root + "/run" + std::to_string(++wine.runs);
-    ran.status = Spawn(command, cwd, base + ".out", base + ".err");
-    ran.output = ReadFile(base + ".out");
-    ran.errors = ReadFile(base + ".err");
+    ++wine.runs;
+    ran.status = Spawn(command, cwd, &ran);
     // Now and then, on a busy machine, Wine's loader cannot start the
     // program at all and says so in place of all output: nothing under
     // test ran, so the run is made again.
@@ -219,30 +184,24 @@ Ran RunWine(const std::vector<std::string>& arguments, const std::string& cwd) {
 
 Ran RunWineOnTerminal(const std::vector<std::string>& arguments, const std::string& cwd) {
   const std::string base = wine.root + "/run" + std::to_string(++wine.runs);
-  const std::string session = "run" + std::to_string(wine.runs);
   // The pane stays open after the program has ended so that its screen
   // can be read; the status file says when that is.
-  const std::string script = "cd " + ShellWord(cwd) + " && " + WineCommand(arguments) + " >" +
-                             ShellWord(base + ".out") + "; echo $? >" + ShellWord(base + ".tmp") +
-                             " && mv " + ShellWord(base + ".tmp") + " " +
-                             ShellWord(base + ".status") + "; exec sleep 600";
-  const std::string start =
-      Tmux() + " new-session -d -s " + session + " -x 100 -y 30 " + ShellWord(script);
+  const std::string script = WineCommand(arguments) + " >" + ShellWord(base + ".out") +
+                             "; echo $? >" + ShellWord(base + ".tmp") + " && mv " +
+                             ShellWord(base + ".tmp") + " " + ShellWord(base + ".status") +
+                             "; exec sleep 600";
   Ran ran;
-  if (Spawn({"sh", "-c", start}, "", "", "") != 0) {
-    std::fprintf(stderr, "tmux did not start session %s\n", session.c_str());
+  MakeDirectories(base + ".tmux");
+  TmuxSession session(base + ".tmux", CurrentEnvironment(), 100, 30);
+  if (!session.Start({"sh", "-c", script}, cwd)) {
+    std::fprintf(stderr, "%s\n", session.error().c_str());
     return ran;
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  struct stat st;
-  while (stat((base + ".status").c_str(), &st) != 0 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  Spawn({"sh", "-c", Tmux() + " capture-pane -p -t " + session}, "", base + ".screen", "");
-  Spawn({"sh", "-c", Tmux() + " kill-session -t " + session}, "", "", "");
+  WaitForFile(base + ".status", 60);
+  ran.screen = ScreenText(session.Screen());
   const std::string status = ReadFile(base + ".status");
   if (!status.empty()) ran.status = std::atoi(status.c_str());
   ran.output = ReadFile(base + ".out");
-  ran.screen = ScreenText(ReadFile(base + ".screen"));
   return ran;
 }
 

@@ -13,7 +13,6 @@ struct WineWorld {
   std::string drives;   // root/drives/<letter>: the fixture of drive <letter>:
   std::string bin;      // vtrail.exe and v.cmd, as drive W: and on PATH
   std::string outside;  // a directory on no drive
-  std::string tmuxSocket;
   int runs = 0;
 };
 
