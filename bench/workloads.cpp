@@ -68,20 +68,6 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-bool OnPath(const char* program) {
-  const char* path = std::getenv("PATH");
-  std::string directories = path ? path : "/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= directories.size()) {
-    std::size_t end = directories.find(':', start);
-    if (end == std::string::npos) end = directories.size();
-    const std::string candidate = directories.substr(start, end - start) + "/" + program;
-    if (access(candidate.c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
 // The tree of this shape in the cache, generated when it is missing. A
 // tree is built under a temporary name and renamed when complete, so an
 // interrupted run leaves nothing that a later one would trust.
@@ -327,7 +313,7 @@ int main(int argc, char** argv) {
   miss.expectations = {{1, ""}, {0, kMissWalked}, {0, kMissWalked}, {0, ""}};
   // find against the bare walker shows the best find / vtrail could be.
   miss.ratios = {{0, 1, "<=", 1.25}, {0, 2, nullptr, 0}, {3, 0, ">=", 4.0}, {3, 1, nullptr, 0}};
-  if (OnPath("fdfind")) {
+  if (HaveProgram("fdfind")) {
     miss.commands.push_back({"fdfind",
                              {"fdfind", "--unrestricted", "--type", "d", "--min-depth", "4",
                               "--max-depth", "4", "--ignore-case", "--max-results", "1", noMatch},

@@ -239,6 +239,17 @@ bool EnterPath(const char* path, std::size_t length) {
   return true;
 }
 
+// Puts the drive's prefix and `path` into pathBuffer; its length, or 0
+// when it does not fit (no path is longer than the kernel takes).
+std::size_t WholePath(const char* path) {
+  const std::size_t prefixLength = std::strlen(drivePrefix);
+  const std::size_t pathLength = std::strlen(path);
+  if (prefixLength + pathLength >= sizeof(pathBuffer)) return 0;
+  std::memcpy(pathBuffer, drivePrefix, prefixLength);
+  std::memcpy(pathBuffer + prefixLength, path, pathLength + 1);
+  return prefixLength + pathLength;
+}
+
 #if defined(__linux__)
 // Reads the entries straight from the kernel, in large batches.
 void ReadEntries(int fd, ListingSink sink) {
@@ -281,23 +292,14 @@ bool MakeDriveRootCurrent(char letter) {
 }
 
 bool MakePathCurrent(const char* path) {
-  const std::size_t prefixLength = std::strlen(drivePrefix);
-  const std::size_t pathLength = std::strlen(path);
-  if (prefixLength + pathLength >= sizeof(pathBuffer)) return false;
-  std::memcpy(pathBuffer, drivePrefix, prefixLength);
-  std::memcpy(pathBuffer + prefixLength, path, pathLength + 1);
-  return EnterPath(pathBuffer, prefixLength + pathLength);
+  const std::size_t length = WholePath(path);
+  return length > 0 && EnterPath(pathBuffer, length);
 }
 
 // The shell's cd walks the whole path from /, where the held directories
 // would still reach a directory that was moved or renamed meanwhile.
 bool CanEnterPath(const char* path) {
-  const std::size_t prefixLength = std::strlen(drivePrefix);
-  const std::size_t pathLength = std::strlen(path);
-  if (prefixLength + pathLength >= sizeof(pathBuffer)) return false;
-  std::memcpy(pathBuffer, drivePrefix, prefixLength);
-  std::memcpy(pathBuffer + prefixLength, path, pathLength + 1);
-  if (chdir(pathBuffer) != 0) return false;
+  if (WholePath(path) == 0 || chdir(pathBuffer) != 0) return false;
   currentHeld = -1;
   return true;
 }
