@@ -11,7 +11,7 @@ namespace {
 
 const char kBanner[] =
     "vtrail, the directory changer by abbreviation, by the vtrail developers\n\r"
-    "guides: man vtrail; share/doc/vtrail/ (Windows: beside vtrail.exe)\n\r"
+    "help: vtrail --help, man vtrail; guides: share/doc/vtrail or beside vtrail.exe\n\r"
     "vtrail 2.0: changing to \\abcdef\\ghijklm enter:  v ab gh  or  v a jkl\n\r"
     "see v_englsh.txt or v_german.txt !\n\r";
 const char kSeparator[] = "Use blank instead of backslash or slash!\n\r";

@@ -18,7 +18,7 @@ const std::string kBinary = VTRAIL_BINARY;
 const std::string kNotFound = "Sorry, similar directory names not found.\n\r";
 const std::string kBanner =
     "vtrail, the directory changer by abbreviation, by the vtrail developers\n\r"
-    "guides: man vtrail; share/doc/vtrail/ (Windows: beside vtrail.exe)\n\r"
+    "help: vtrail --help, man vtrail; guides: share/doc/vtrail or beside vtrail.exe\n\r"
     "vtrail 2.0: changing to \\abcdef\\ghijklm enter:  v ab gh  or  v a jkl\n\r"
     "see v_englsh.txt or v_german.txt !\n\r";
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "host/host.h"
 #include "tests/support/scratch.h"
@@ -20,17 +21,20 @@ namespace {
 using Listing = std::map<std::string, bool>;
 
 Listing listing;
+std::vector<std::string> listingOrder;
 
 void Collect(const char* name, std::size_t length, bool isDirectory) {
   const std::string text(name, length);
   EXPECT_EQ(text.size(), std::char_traits<char>::length(name)) << "length and terminator agree";
   EXPECT_EQ(listing.count(text), 0u) << text << " listed twice";
   listing[text] = isDirectory;
+  listingOrder.push_back(text);
 }
 
 // The current directory's entries, "." and ".." left out.
 Listing ListHere() {
   listing.clear();
+  listingOrder.clear();
   host::ListCurrentDirectory(Collect);
   listing.erase(".");
   listing.erase("..");
@@ -68,7 +72,9 @@ class PosixHost : public testing::Test {
   char saved_[PATH_MAX];
 };
 
-TEST_F(PosixHost, TellsDirectoriesFromEverythingElse) {
+// Only directories are handed on, links to directories among them; files,
+// links to anything else and the like are not.
+TEST_F(PosixHost, HandsOnDirectoriesOnly) {
   MakeDirectory("dir");
   MakeDirectory("Mixed Case 12");
   std::ofstream(root_ + "/file") << "x";
@@ -77,10 +83,39 @@ TEST_F(PosixHost, TellsDirectoriesFromEverythingElse) {
   ASSERT_EQ(symlink("nowhere", (root_ + "/dangling").c_str()), 0);
   ASSERT_EQ(mkfifo((root_ + "/fifo").c_str(), 0644), 0);
   Enter("");
-  const Listing expected = {{"dir", true},         {"Mixed Case 12", true}, {"file", false},
-                            {"link to dir", true}, {"link to file", false}, {"dangling", false},
-                            {"fifo", false}};
+  const Listing expected = {{"dir", true}, {"Mixed Case 12", true}, {"link to dir", true}};
   EXPECT_EQ(ListHere(), expected);
+}
+
+// In the order NTFS lists a directory, whatever order the file system
+// keeps: bytes compared with a to z read as A to Z, ties in byte order.
+TEST_F(PosixHost, ListsInNtfsOrder) {
+  const std::vector<std::string> ordered = {"!bang",
+                                            "1",
+                                            "AB",
+                                            "Ab",
+                                            "ab",
+                                            "abc",
+                                            "abcdefgh",
+                                            "abcdefghI",
+                                            "abcdefghi",
+                                            "abcdefghij",
+                                            "B",
+                                            "b2",
+                                            "project1",
+                                            "project2",
+                                            "Z",
+                                            "zz",
+                                            "_under",
+                                            "{",
+                                            "\xc3\xa9t\xc3\xa9"};
+  // Made in an order of their own, so that no file system hands them back
+  // sorted by chance.
+  for (std::size_t i = 0; i < ordered.size(); ++i) MakeDirectory(ordered[(i * 7) % ordered.size()]);
+  std::ofstream(root_ + "/a file") << "x";
+  Enter("");
+  ListHere();
+  EXPECT_EQ(listingOrder, ordered);
 }
 
 // Down, sideways, back up to a directory entered before, the same
@@ -139,7 +174,6 @@ TEST_F(PosixHost, ListsEveryEntryOfALargeDirectory) {
     expected[name] = true;
   }
   std::ofstream(root_ + "/big/a file") << "x";
-  expected["a file"] = false;
   Enter("/big");
   EXPECT_EQ(ListHere(), expected);
 }

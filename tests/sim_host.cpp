@@ -45,6 +45,7 @@ struct SimProcess {
   std::vector<std::string> cwdPaths;
   RunResult result;
   int reportFd;  // the child's report goes here; -1 in process
+  std::size_t keysRead = 0;
 };
 SimProcess* sim;
 
@@ -154,6 +155,7 @@ const char kPathSeparator = '\\';
 const bool kNamesKeepCase = false;
 const ScriptDialect kScriptDialect = ScriptDialect::kCmd;
 const bool kCloseProgressLineAtResult = false;
+const char kPlatformName[] = "simulated Win32";
 
 bool MakeDriveRootCurrent(char letter) {
   const SimVolume* volume = FindVolume(sim->world, letter);
@@ -199,6 +201,27 @@ const char* ReadCurrentDirectory() {
   return text.c_str();
 }
 
+const char* ReadWholeCurrentDirectory() {
+  const char* current = ReadCurrentDirectory();
+  if (!current) return nullptr;
+  static std::string whole;
+  whole = std::string(1, sim->currentDrive) + ":" + current;
+  return whole.c_str();
+}
+
+bool EnterWholeDirectory(const char* whole) {
+  if (!whole[0] || whole[1] != ':') return false;
+  const SimVolume* volume = FindVolume(sim->world, whole[0]);
+  if (!volume || !volume->ready) return false;
+  const char previous = sim->currentDrive;
+  sim->currentDrive = volume->letter;
+  if (MakePathCurrent(whole + 2)) return true;
+  sim->currentDrive = previous;
+  return false;
+}
+
+char CurrentDriveLetter() { return sim->currentDrive; }
+
 void ListCurrentDirectory(ListingSink sink) {
   const SimVolume* volume = CurrentVolume();
   if (!volume) return;
@@ -217,6 +240,13 @@ void ListCurrentDirectory(ListingSink sink) {
 }
 
 void ConsoleWrite(const char* text) { sim->result.console += text; }
+
+int ConsoleRows() { return sim->world.consoleRows; }
+
+int ReadConsoleKey() {
+  if (sim->keysRead == sim->world.consoleKeys.size()) return -1;
+  return static_cast<unsigned char>(sim->world.consoleKeys[sim->keysRead++]);
+}
 
 void WriteStandardOutput(const char* bytes, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) {

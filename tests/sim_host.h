@@ -40,6 +40,10 @@ struct SimWorld {
   // What GetCurrentDirectoryA gives instead when set: a network path, say.
   std::string currentDirectoryOverride;
   bool currentDirectoryUnreadable = false;
+  // The console: its height, and the keys the user will press, in order
+  // (none left: the console cannot be read).
+  int consoleRows = 24;
+  std::string consoleKeys;
 };
 
 struct RunResult {

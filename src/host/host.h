@@ -21,6 +21,8 @@ extern const ScriptDialect kScriptDialect;
 // result is written: cmd starts its prompt on a line of its own, POSIX
 // shells go on where the cursor stands.
 extern const bool kCloseProgressLineAtResult;
+// The platform the program was built for, as --version names it.
+extern const char kPlatformName[];
 
 // Makes the root of drive `letter` the current directory and the drive the
 // current drive. False when the drive has no root that can be entered.
@@ -45,6 +47,18 @@ const char* AbsolutePathPrefix();
 // read or does not lie on a drive (a network path).
 const char* ReadCurrentDirectory();
 
+// The current directory whole, drive letter and colon included where the
+// platform has drives ("D:\\abc"; POSIX: as ReadCurrentDirectory). Null
+// when it cannot be read.
+const char* ReadWholeCurrentDirectory();
+
+// Makes a directory that ReadWholeCurrentDirectory gave current again,
+// drive included, so that ReadCurrentDirectory then gives it as it was.
+bool EnterWholeDirectory(const char* whole);
+
+// The letter of the current drive ('\0' where the platform has none).
+char CurrentDriveLetter();
+
 // Receives one entry of a listing: its name (length bytes, NUL-terminated)
 // and whether it is a directory or a link to one.
 using ListingSink = void (*)(const char* name, std::size_t length, bool isDirectory);
@@ -56,6 +70,13 @@ void ListCurrentDirectory(ListingSink sink);
 // Writes a NUL-terminated text straight to the user's console, never to
 // standard output.
 void ConsoleWrite(const char* text);
+
+// The number of lines the console shows; 24 when it cannot tell.
+int ConsoleRows();
+
+// Waits for one key on the console and returns its byte (0x1b for Esc),
+// without echoing it; -1 when the console cannot be read.
+int ReadConsoleKey();
 
 // Appends bytes to standard output (text mode where the platform has one).
 void WriteStandardOutput(const char* bytes, std::size_t length);

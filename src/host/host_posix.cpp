@@ -1,16 +1,23 @@
 // The host on Linux and other POSIX systems. Drive X: is the directory
 // /mnt/x, as WSL lays out the Windows drives; without a drive the search
-// starts at /.
+// starts at /. A listing hands on the subdirectories alone, in the order
+// NTFS would list them, so that a tree gives the same answer on every file
+// system.
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #if defined(__linux__)
 #include <sys/syscall.h>
@@ -31,6 +38,21 @@ const char kPathSeparator = '/';
 const bool kNamesKeepCase = true;
 const ScriptDialect kScriptDialect = ScriptDialect::kSh;
 const bool kCloseProgressLineAtResult = true;
+const char kPlatformName[] =
+#if defined(__linux__)
+    "Linux"
+#elif defined(__APPLE__)
+    "macOS"
+#else
+    "POSIX"
+#endif
+#if defined(__x86_64__)
+    " x86_64";
+#elif defined(__aarch64__)
+    " arm64";
+#else
+    "";
+#endif
 
 namespace {
 
@@ -250,20 +272,70 @@ std::size_t WholePath(const char* path) {
   return prefixLength + pathLength;
 }
 
+// The subdirectories of one listing, gathered so that they can be handed
+// on in the order NTFS lists a directory: the file system's own order
+// differs between file systems (hash order on ext4), and the order decides
+// between candidates that rank equal.
+struct GatheredName {
+  uint64_t key;  // the first eight bytes, a to z read as A to Z, big-endian
+  uint32_t offset;
+  uint32_t length;
+};
+std::vector<char> gatheredText;
+std::vector<GatheredName> gatheredNames;
+
+unsigned char UpperAscii(unsigned char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
+}
+
+void Gather(int dirFd, const char* name, unsigned char type) {
+  if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) return;
+  if (!IsDirectory(dirFd, name, type)) return;
+  const std::size_t length = std::strlen(name);
+  uint64_t key = 0;
+  for (std::size_t i = 0; i < 8; ++i)
+    key = key << 8 | (i < length ? UpperAscii(static_cast<unsigned char>(name[i])) : 0);
+  gatheredNames.push_back(
+      {key, static_cast<uint32_t>(gatheredText.size()), static_cast<uint32_t>(length)});
+  gatheredText.insert(gatheredText.end(), name, name + length + 1);
+}
+
+// Names compared byte by byte with a to z read as A to Z; names equal that
+// way in plain byte order.
+bool ListedBefore(const GatheredName& a, const GatheredName& b) {
+  if (a.key != b.key) return a.key < b.key;
+  const auto* x = reinterpret_cast<const unsigned char*>(gatheredText.data() + a.offset);
+  const auto* y = reinterpret_cast<const unsigned char*>(gatheredText.data() + b.offset);
+  const std::size_t common = std::min(a.length, b.length);
+  for (std::size_t i = 8; i < common; ++i) {
+    if (UpperAscii(x[i]) != UpperAscii(y[i])) return UpperAscii(x[i]) < UpperAscii(y[i]);
+  }
+  if (a.length != b.length) return a.length < b.length;
+  return std::memcmp(x, y, a.length) < 0;
+}
+
+void HandOnInOrder(ListingSink sink) {
+  std::sort(gatheredNames.begin(), gatheredNames.end(), ListedBefore);
+  for (const GatheredName& name : gatheredNames)
+    sink(gatheredText.data() + name.offset, name.length, true);
+  gatheredNames.clear();
+  gatheredText.clear();
+}
+
 #if defined(__linux__)
 // Reads the entries straight from the kernel, in large batches.
 void ReadEntries(int fd, ListingSink sink) {
   alignas(struct dirent64) static char buffer[64 * 1024];
   for (;;) {
     const ssize_t got = getdents64(fd, buffer, sizeof(buffer));
-    if (got <= 0) return;
+    if (got <= 0) break;
     for (ssize_t at = 0; at < got;) {
       const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
       at += entry->d_reclen;
-      sink(entry->d_name, std::strlen(entry->d_name),
-           IsDirectory(fd, entry->d_name, entry->d_type));
+      Gather(fd, entry->d_name, entry->d_type);
     }
   }
+  HandOnInOrder(sink);
 }
 #else
 void ReadEntries(int fd, ListingSink sink) {
@@ -274,9 +346,9 @@ void ReadEntries(int fd, ListingSink sink) {
     close(own);
     return;
   }
-  while (const struct dirent* entry = readdir(dir))
-    sink(entry->d_name, std::strlen(entry->d_name), IsDirectory(fd, entry->d_name, entry->d_type));
+  while (const struct dirent* entry = readdir(dir)) Gather(fd, entry->d_name, entry->d_type);
   closedir(dir);
+  HandOnInOrder(sink);
 }
 #endif
 
@@ -339,6 +411,18 @@ const char* ReadCurrentDirectory() {
   return current;
 }
 
+const char* ReadWholeCurrentDirectory() { return ReadCurrentDirectory(); }
+
+// PWD too, so that the path the shell showed there is read back.
+bool EnterWholeDirectory(const char* whole) {
+  if (chdir(whole) != 0) return false;
+  setenv("PWD", whole, 1);
+  currentHeld = -1;
+  return true;
+}
+
+char CurrentDriveLetter() { return '\0'; }
+
 void ListCurrentDirectory(ListingSink sink) {
   HeldDirectory* current = currentHeld >= 0 ? &held[currentHeld] : nullptr;
   if (current && current->listed && lseek(current->fd, 0, SEEK_SET) != 0) current = nullptr;
@@ -356,12 +440,49 @@ void ListCurrentDirectory(ListingSink sink) {
   close(fd);
 }
 
-void ConsoleWrite(const char* text) {
+namespace {
+
+int ConsoleFd() {
   if (consoleFd < 0) {
     consoleFd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (consoleFd < 0) consoleFd = STDERR_FILENO;
   }
-  WriteAll(consoleFd, text, std::strlen(text));
+  return consoleFd;
+}
+
+}  // namespace
+
+void ConsoleWrite(const char* text) { WriteAll(ConsoleFd(), text, std::strlen(text)); }
+
+int ConsoleRows() {
+  winsize size{};
+  if (ioctl(ConsoleFd(), TIOCGWINSZ, &size) == 0 && size.ws_row > 0) return size.ws_row;
+  return 24;
+}
+
+// The terminal is put into raw mode for the one key and set back at once;
+// Ctrl-C arrives as a key rather than as a signal that would leave it raw.
+int ReadConsoleKey() {
+  const int input = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (input < 0) return -1;
+  termios saved;
+  if (tcgetattr(input, &saved) != 0) {
+    close(input);
+    return -1;
+  }
+  termios raw = saved;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(input, TCSANOW, &raw);
+  unsigned char byte = 0;
+  ssize_t got;
+  do {
+    got = read(input, &byte, 1);
+  } while (got < 0 && errno == EINTR);
+  tcsetattr(input, TCSANOW, &saved);
+  close(input);
+  return got == 1 ? byte : -1;
 }
 
 void WriteStandardOutput(const char* bytes, std::size_t length) {

@@ -21,6 +21,7 @@ const char kPathSeparator = '\\';
 const bool kNamesKeepCase = false;
 const ScriptDialect kScriptDialect = ScriptDialect::kCmd;
 const bool kCloseProgressLineAtResult = false;
+const char kPlatformName[] = "Windows x86_64";
 
 namespace {
 
@@ -118,6 +119,19 @@ bool CanEnterPath(const char* path) { return SetCurrentDirectoryA(path) != 0; }
 // The cmd script changes drive on a line of its own.
 const char* AbsolutePathPrefix() { return ""; }
 
+const char* ReadWholeCurrentDirectory() {
+  return ReadCurrentDirectory() ? currentDirectory : nullptr;
+}
+
+bool EnterWholeDirectory(const char* whole) { return SetCurrentDirectoryA(whole) != 0; }
+
+char CurrentDriveLetter() {
+  const char* current = ReadWholeCurrentDirectory();
+  if (!current) return '\0';
+  const char letter = current[0];
+  return letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 32) : letter;
+}
+
 const char* ReadCurrentDirectory() {
   DWORD room = MAX_PATH;
   for (;;) {
@@ -162,6 +176,38 @@ void ListCurrentDirectory(ListingSink sink) {
 
 void ConsoleWrite(const char* text) {
   WriteAll(console, text, static_cast<DWORD>(std::strlen(text)));
+}
+
+int ConsoleRows() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(console, &info)) return 24;
+  return info.srWindow.Bottom - info.srWindow.Top + 1;
+}
+
+// One key press from the console's own input, neither echoed nor taken
+// as a line; Ctrl-C arrives as a key.
+int ReadConsoleKey() {
+  HANDLE input =
+      CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (input == INVALID_HANDLE_VALUE) return -1;
+  DWORD saved = 0;
+  const bool isConsole = GetConsoleMode(input, &saved) != 0;
+  if (isConsole) SetConsoleMode(input, 0);
+  int key = -1;
+  for (;;) {
+    INPUT_RECORD record;
+    DWORD read = 0;
+    if (!ReadConsoleInputA(input, &record, 1, &read) || read == 0) break;
+    if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
+    const auto byte = static_cast<unsigned char>(record.Event.KeyEvent.uChar.AsciiChar);
+    if (byte == 0) continue;  // a key that types nothing, such as Shift
+    key = byte;
+    break;
+  }
+  if (isConsole) SetConsoleMode(input, saved);
+  CloseHandle(input);
+  return key;
 }
 
 // Text mode: every LF goes out as CR LF. A file or pipe gets the bytes in

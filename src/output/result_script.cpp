@@ -51,17 +51,36 @@ std::string ShScript(const char* path, std::size_t pathLength) {
   return script;
 }
 
-void EmitResult() {
+std::string WholeMatchPath() {
   const PathNode* found = search.currentCandidates[search.level];
-  std::string script;
+  std::string whole;
   if (host::kScriptDialect == host::ScriptDialect::kCmd) {
-    script = CmdScript(*search.currentDrive, found->path, found->pathLength);
+    whole += *search.currentDrive != '\0' ? *search.currentDrive : host::CurrentDriveLetter();
+    whole += ':';
   } else {
-    std::string whole = host::AbsolutePathPrefix();
-    whole.append(found->path, found->pathLength);
-    script = ShScript(whole.data(), whole.size());
+    whole = host::AbsolutePathPrefix();
   }
-  if (host::kCloseProgressLineAtResult && search.driveList[0] != '\0') host::ConsoleWrite("\n\r");
+  whole.append(found->path, found->pathLength);
+  return whole;
+}
+
+std::string MatchScript() {
+  const PathNode* found = search.currentCandidates[search.level];
+  if (host::kScriptDialect == host::ScriptDialect::kCmd)
+    return CmdScript(*search.currentDrive, found->path, found->pathLength);
+  std::string whole = host::AbsolutePathPrefix();
+  whole.append(found->path, found->pathLength);
+  return ShScript(whole.data(), whole.size());
+}
+
+void CloseProgressLine() {
+  if (search.driveList[0] != '\0') host::ConsoleWrite("\n\r");
+}
+
+void EmitScript(const std::string& script) {
+  if (host::kCloseProgressLineAtResult) CloseProgressLine();
   host::WriteStandardOutput(script.data(), script.size());
   host::EndProcess(0);
 }
+
+void EmitResult() { EmitScript(MatchScript()); }

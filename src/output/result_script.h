@@ -10,6 +10,21 @@
 // output and ends the process with status 0.
 [[noreturn]] void EmitResult();
 
+// The script for the node under the last level's cursor.
+std::string MatchScript();
+
+// Writes a script to standard output, closing the drive progress line
+// first where the platform wants it, and ends the process with status 0.
+[[noreturn]] void EmitScript(const std::string& script);
+
+// The node under the last level's cursor as a whole absolute path: with
+// its drive letter on Win32 (D:\\abcdef\\ghijklm), under its drive's
+// prefix on POSIX (/mnt/d/abcdef/ghijklm).
+std::string WholeMatchPath();
+
+// Ends the drive progress line, if the search showed one.
+void CloseProgressLine();
+
 // The script for cmd.exe: an optional drive line ("X:" and a line end; pass
 // '\0' for none) and a cd line without line end.
 std::string CmdScript(char driveLetter, const char* path, std::size_t pathLength);

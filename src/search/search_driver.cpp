@@ -1,5 +1,8 @@
 #include "search/search_driver.h"
 
+#include <string>
+#include <unordered_set>
+
 #include "host/host.h"
 #include "invocation/command_line.h"
 #include "output/result_script.h"
@@ -43,20 +46,68 @@ void SkipUnenterableResults() {
   while (cursor && !host::CanEnterPath(cursor->path)) cursor = cursor->next;
 }
 
-}  // namespace
-
-void RunSearch() {
+// The search until the next node at the last level, from wherever it
+// stands: expanding the node under the current level's cursor, or, when
+// `resume` is set, going on past the match under the last level's cursor.
+bool FindNextLastLevelNode(bool resume) {
+  if (resume) {
+    PathNode*& cursor = search.currentCandidates[search.level];
+    cursor = cursor->next;
+    SkipUnenterableResults();
+    if (cursor) return true;
+    if (!Backtrack() && !NextDrive()) return false;
+  }
   for (;;) {
     ExpandCandidate();
     if (search.level == LastLevel()) SkipUnenterableResults();
     if (search.currentCandidates[search.level]) {
-      if (search.level == LastLevel()) EmitResult();
+      if (search.level == LastLevel()) return true;
       continue;
     }
-    if (Backtrack() || NextDrive()) continue;
-
-    if (search.currentDrive[0] != '\0') host::ConsoleWrite("\n\r");
-    host::ConsoleWrite("Sorry, similar directory names not found.\n\r");
-    host::EndProcess(1);
+    if (!Backtrack() && !NextDrive()) return false;
   }
+}
+
+// Whether some drive letter comes twice in the drive list: only then can
+// a directory be met a second time.
+bool DriveGivenTwice() {
+  for (const char* a = search.driveList; *a; ++a) {
+    for (const char* b = a + 1; *b; ++b) {
+      if (*a == *b) return true;
+    }
+  }
+  return false;
+}
+
+// The drive letter and path of each match so far, kept when a drive is
+// given twice.
+std::unordered_set<std::string> counted;
+
+}  // namespace
+
+bool FindNextMatch() {
+  if (!search.matchesStarted) {
+    search.matchesStarted = true;
+    search.checkRepeats = DriveGivenTwice();
+    counted.clear();
+  }
+  for (;;) {
+    const bool found = FindNextLastLevelNode(search.atMatch);
+    search.atMatch = found;
+    if (!found || !search.checkRepeats) return found;
+    const PathNode* match = search.currentCandidates[search.level];
+    if (counted.insert(*search.currentDrive + std::string(match->path, match->pathLength)).second)
+      return true;
+  }
+}
+
+void EndNotFound() {
+  if (search.currentDrive[0] != '\0') host::ConsoleWrite("\n\r");
+  host::ConsoleWrite("Sorry, similar directory names not found.\n\r");
+  host::EndProcess(1);
+}
+
+void RunSearch() {
+  if (FindNextMatch()) EmitResult();
+  EndNotFound();
 }

@@ -38,6 +38,15 @@ struct SearchState {
   // root node expanded while this is false lists as empty.
   bool rootEntered;
 
+  // Nothing on the console: completion runs while the user types.
+  bool quiet;
+
+  // Where the enumeration of matches stands: started, a match under the
+  // last level's cursor, and whether a match can come twice.
+  bool matchesStarted;
+  bool atMatch;
+  bool checkRepeats;
+
   // Both tables have levelCount slots: one for every level the command
   // line can reach, however deep the start directory lies.
   int32_t levelCount;

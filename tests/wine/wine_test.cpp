@@ -71,7 +71,7 @@ TEST(WorkedRuns, OnTheTerminal) {
 TEST(CommandLine, OnTheTerminal) {
   const std::string banner =
       "vtrail, the directory changer by abbreviation, by the vtrail developers\n"
-      "guides: man vtrail; share/doc/vtrail/ (Windows: beside vtrail.exe)\n"
+      "help: vtrail --help, man vtrail; guides: share/doc/vtrail or beside vtrail.exe\n"
       "vtrail 2.0: changing to \\abcdef\\ghijklm enter:  v ab gh  or  v a jkl\n"
       "see v_englsh.txt or v_german.txt !";
   const std::string separator = "Use blank instead of backslash or slash!";

@@ -1,0 +1,112 @@
+#include "invocation/options.h"
+
+#include <cstring>
+#include <string>
+
+#include "host/host.h"
+
+namespace {
+
+const char kHelp[] =
+    "vtrail 2.0: change directory by abbreviation, one fragment per level\n"
+    "\n"
+    "usage: v [OPTION...] [DRIVE:...] ABBREVIATION...\n"
+    "\n"
+    "  v ab gh        the first directory, depth first, whose level-1 name\n"
+    "                 contains ab and level-2 name contains gh (/abcdef/ghijklm)\n"
+    "  v .ab gh       the same, starting in the current directory\n"
+    "  v '#' gh       # in front makes every directory of its level a candidate\n"
+    "  v d: e: ab     search the drives D: and E: in turn (POSIX: /mnt/d, /mnt/e)\n"
+    "  v ab gh        typed again in the directory it led to: the next match,\n"
+    "                 and after the last one the first again\n"
+    "\n"
+    "options (before the drives and abbreviations; -- ends them):\n"
+    "  --list         every match, in order, one absolute path per line\n"
+    "  --null         with --list: a NUL after each path instead of a line feed\n"
+    "  --nth N        the result script of match N (--nth 1 is the plain command)\n"
+    "  --pick         the matches numbered on the console, one screen at a time:\n"
+    "                 1-9 and a-z choose, space shows more, Esc or q leaves\n"
+    "  --help         this text\n"
+    "  --version      the version and the platform it was built for\n"
+    "  for the wrappers: --cycle STATE (the next match when typed again) and\n"
+    "  --complete (the names for the word being completed, each ended by a NUL)\n"
+    "\n"
+    "vtrail writes a cd command to standard output; the v wrapper runs it in\n"
+    "your shell. Exit status: 0 when a directory was found, 1 otherwise.\n"
+    "\n"
+    "start-up lines for the wrappers (PREFIX: ~/.local, /usr, where installed):\n"
+    "  bash, mksh, dash, sh  . PREFIX/share/vtrail/v.sh\n"
+    "  zsh                   . PREFIX/share/vtrail/v.zsh\n"
+    "  fish                  source PREFIX/share/vtrail/v.fish\n"
+    "  cmd.exe               v.cmd in a folder on PATH, beside vtrail.exe\n"
+    "\n"
+    "guides: man vtrail; v_englsh.txt and v_german.txt in PREFIX/share/doc/vtrail\n"
+    "(Windows: beside vtrail.exe)\n";
+
+[[noreturn]] void WriteAndEnd(const std::string& text) {
+  host::WriteStandardOutput(text.data(), text.size());
+  host::EndProcess(0);
+}
+
+[[noreturn]] void Refuse(const std::string& message) {
+  host::ConsoleWrite(("vtrail: " + message + "; vtrail --help lists the options\n\r").c_str());
+  host::EndProcess(1);
+}
+
+bool ParseCount(const char* text, uint64_t* count) {
+  if (!text || !*text) return false;
+  uint64_t value = 0;
+  for (const char* c = text; *c; ++c) {
+    if (*c < '0' || *c > '9') return false;
+    const uint64_t digit = static_cast<uint64_t>(*c - '0');
+    if (value > (UINT64_MAX - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  *count = value;
+  return value >= 1;
+}
+
+bool IsOption(const char* argument) { return argument[0] == '-' && argument[1] == '-'; }
+
+void SetMode(CommandOptions* options, Mode mode, const char* name) {
+  if (options->mode != Mode::kPlain) Refuse(std::string(name) + " does not go with another mode");
+  options->mode = mode;
+}
+
+}  // namespace
+
+CommandOptions ParseOptions(int argc, char** argv) {
+  CommandOptions options{Mode::kPlain, false, 0, nullptr, 1};
+  int i = 1;
+  while (i < argc && IsOption(argv[i])) {
+    const char* option = argv[i++];
+    if (std::strcmp(option, "--") == 0) break;
+    if (std::strcmp(option, "--help") == 0) {
+      WriteAndEnd(kHelp);
+    } else if (std::strcmp(option, "--version") == 0) {
+      WriteAndEnd(std::string("vtrail 2.0 (") + host::kPlatformName + ")\n");
+    } else if (std::strcmp(option, "--list") == 0) {
+      SetMode(&options, Mode::kList, option);
+    } else if (std::strcmp(option, "--null") == 0) {
+      options.nullSeparated = true;
+    } else if (std::strcmp(option, "--nth") == 0) {
+      SetMode(&options, Mode::kNth, option);
+      if (!ParseCount(i < argc ? argv[i] : nullptr, &options.nth))
+        Refuse("--nth takes a whole number from 1 up");
+      ++i;
+    } else if (std::strcmp(option, "--pick") == 0) {
+      SetMode(&options, Mode::kPick, option);
+    } else if (std::strcmp(option, "--cycle") == 0) {
+      SetMode(&options, Mode::kCycle, option);
+      if (i >= argc) Refuse("--cycle takes the state the wrapper kept");
+      options.cycleState = argv[i++];
+    } else if (std::strcmp(option, "--complete") == 0) {
+      SetMode(&options, Mode::kComplete, option);
+    } else {
+      Refuse("unknown option " + std::string(option));
+    }
+  }
+  if (options.nullSeparated && options.mode != Mode::kList) Refuse("--null goes with --list");
+  options.firstArgument = i;
+  return options;
+}

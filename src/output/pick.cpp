@@ -1,0 +1,61 @@
+#include "output/pick.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "output/result_script.h"
+#include "search/search_driver.h"
+
+namespace {
+
+const char kKeys[] = "123456789abcdefghijklmnopqrstuvwxyz";
+constexpr int kEscape = 0x1b;
+constexpr int kInterrupt = 0x03;  // Ctrl-C
+
+// The index of a key among kKeys, or -1.
+int KeyIndex(int key, std::size_t shown) {
+  for (std::size_t i = 0; i < shown; ++i) {
+    if (key == kKeys[i]) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+}  // namespace
+
+void PickMatch() {
+  // A screen holds the matches and the line that asks; the keys run out
+  // after 35.
+  const int rows = host::ConsoleRows();
+  const std::size_t perScreen = rows > 2 ? std::min<std::size_t>(rows - 1, sizeof(kKeys) - 1) : 1;
+  bool more = FindNextMatch();
+  if (!more) EndNotFound();
+  CloseProgressLine();
+  for (;;) {
+    std::vector<std::string> scripts;
+    while (more && scripts.size() < perScreen) {
+      scripts.push_back(MatchScript());
+      const std::string line = std::string(1, kKeys[scripts.size() - 1]) + "  " + WholeMatchPath();
+      host::ConsoleWrite((line + "\n\r").c_str());
+      more = FindNextMatch();
+    }
+    host::ConsoleWrite(more ? "choose by key; space: more; Esc or q: stay here "
+                            : "choose by key; Esc or q: stay here ");
+    for (;;) {
+      const int key = host::ReadConsoleKey();
+      if (key < 0 || key == kEscape || key == 'q' || key == kInterrupt) {
+        host::ConsoleWrite("\n\r");
+        host::EndProcess(1);
+      }
+      const int chosen = KeyIndex(key, scripts.size());
+      if (chosen >= 0) {
+        host::ConsoleWrite(std::string(1, kKeys[chosen]).append("\n\r").c_str());
+        host::WriteStandardOutput(scripts[chosen].data(), scripts[chosen].size());
+        host::EndProcess(0);
+      }
+      if (key == ' ' && more) break;
+    }
+    host::ConsoleWrite("\n\r");
+  }
+}
