@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "tests/support/process.h"
 #include "tests/support/scratch.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
 
@@ -118,6 +120,74 @@ TEST_F(PosixEndToEnd, StartHereKeepsTheShellsPath) {
         RunInDirectory({"/usr/bin/env", "PWD=" + c.pwd, kBinary, ".gh"}, logical, Terminal::kNone);
     EXPECT_EQ(run.output, "cd '" + c.found + "/ghijklm'");
     EXPECT_EQ(run.status, 0);
+  }
+}
+
+TEST_F(PosixEndToEnd, Options) {
+  ProcessResult run = Run({"--version"});
+#if defined(__x86_64__)
+  EXPECT_EQ(run.output, "vtrail 2.0 (Linux x86_64)\n");
+#endif
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.terminal, "");
+
+  run = Run({"--help"});
+  EXPECT_EQ(run.output.rfind("vtrail 2.0: change directory by abbreviation", 0), 0u);
+  EXPECT_EQ(run.terminal, "");
+
+  // Every match, in order, as the result script names it.
+  run = Run({"--list", ".ab"});
+  EXPECT_EQ(run.output,
+            root_ + "/ABcd\n" + root_ + "/abcdef\n" + root_ + "/cab\n" + root_ + "/Xab\n");
+  EXPECT_EQ(run.status, 0);
+  run = Run({"--list", "--null", ".", "gh"});
+  EXPECT_EQ(run.output, root_ + "/lnk/ghijklm" + '\0' + root_ + "/Xab/ghost" + '\0' + root_ +
+                            "/abcdef/ghijklm" + '\0');
+  run = Run({"--nth", "3", ".ab"});
+  EXPECT_EQ(run.output, "cd '" + root_ + "/cab'");
+
+  run = Run({"--bogus"});
+  EXPECT_EQ(run.terminal, "vtrail: unknown option --bogus; vtrail --help lists the options\n\r");
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.status, 1);
+}
+
+// Equal candidates keep the order NTFS would list them in, whatever order
+// the file system keeps: bytes compared with a to z read as A to Z.
+TEST_F(PosixEndToEnd, TiesGoToTheFirstNameInNtfsOrder) {
+  for (const char* name : {"tie/project2", "tie/Project3", "tie/project1", "tie/PROJECT0x"})
+    MakeDirectories(root_ + "/" + name);
+  EXPECT_EQ(Run({".tie", "proj"}).output, "cd '" + root_ + "/tie/PROJECT0x'");
+  EXPECT_EQ(Run({"--list", ".tie", "proj"}).output,
+            root_ + "/tie/PROJECT0x\n" + root_ + "/tie/project1\n" + root_ + "/tie/project2\n" +
+                root_ + "/tie/Project3\n");
+}
+
+// --pick on a real terminal: the matches numbered, one key chooses.
+TEST_F(PosixEndToEnd, PickOnATerminal) {
+  if (!HaveProgram("tmux")) GTEST_SKIP() << "tmux is not installed";
+  for (const char* key : {"2", "q"}) {
+    SCOPED_TRACE(key);
+    // A server of its own each time: one that is ending refuses a new session.
+    ScratchDirectory socket("vtrail-pick");
+    const std::string out = socket.path() + "/out", done = socket.path() + "/done";
+    std::remove(out.c_str());
+    std::remove(done.c_str());
+    TmuxSession session(socket.path(), {"PATH=/usr/bin:/bin", "HOME=" + socket.path()}, 80, 20);
+    ASSERT_TRUE(session.Start(
+        {"sh", "-c", "\"$0\" --pick .ab >\"$1\"; echo $? >\"$2\"; sleep 60", kBinary, out, done},
+        root_))
+        << session.error();
+    for (int i = 0; i < 500 && session.Screen().find("choose by key") == std::string::npos; ++i)
+      usleep(20000);
+    const std::string screen = session.Screen();
+    EXPECT_NE(screen.find("1  " + root_ + "/ABcd\n2  " + root_ + "/abcdef\n3  " + root_ + "/cab"),
+              std::string::npos)
+        << screen;
+    session.Press({key});
+    ASSERT_TRUE(WaitForFile(done, 10)) << session.Screen();
+    EXPECT_EQ(ReadFile(out), std::string(key) == "2" ? "cd '" + root_ + "/abcdef'" : "");
+    EXPECT_EQ(ReadFile(done), std::string(key) == "2" ? "0\n" : "1\n");
   }
 }
 
