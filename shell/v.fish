@@ -10,20 +10,41 @@
 # The script is written in sh's quoting, which fish reads differently (a
 # backslash inside single quotes), so it is never run: v takes the path out
 # of the single-quoted word, byte for byte, and hands it to the builtin cd.
+# The one variable v leaves is the global __vtrail_cycle, the state of its
+# cycling, which the program hands back as hexadecimal digits.
 
 function v --description 'Change to the directory vtrail finds by abbreviation'
     set -l program vtrail
     if set -q VTRAIL[1]; and test -n "$VTRAIL[1]"
         set program $VTRAIL[1]
     end
+    # Options that print rather than change the directory.
+    if contains -- "$argv[1]" --help --version --list --null --complete
+        command $program $argv
+        return
+    end
     # read -z takes the whole output as one string, newlines and all. (A
     # command substitution would do the same, but would not send the
-    # program's standard error where v's goes.)
+    # program's standard error where v's goes.) A command line without
+    # options cycles: the program is handed the state of the last run, and
+    # hands back the next on a line of its own.
     set -l script
-    command $program $argv | read -z script
+    if string match -q -- '--?*' "$argv[1]"
+        command $program $argv | read -z script
+    else
+        set -l state
+        set -q __vtrail_cycle[1]; and set state $__vtrail_cycle[1]
+        command $program --cycle "$state" $argv | read -z script
+    end
     set -l code $pipestatus[1]
     if test $code -ne 0
         return $code
+    end
+    set -l state
+    if string match -q -- '# *' "$script"
+        set state (string split -m 1 -- \n "$script")
+        set script (string collect -- $state[2..])
+        set state (string sub -s 3 -- $state[1])
     end
 
     # Only cd '<absolute path>' is taken. Inside the quotes every ' must be
@@ -47,6 +68,7 @@ function v --description 'Change to the directory vtrail finds by abbreviation'
     set -l previous $PWD
     builtin cd $dir
     or return
+    test -n "$state"; and set -g __vtrail_cycle $state
 
     # Keep the directory history that cd - and prevd use, as cd does.
     if test "$PWD" != "$previous"
@@ -70,3 +92,15 @@ function v --description 'Change to the directory vtrail finds by abbreviation'
     end
     return 0
 end
+
+# Completion: the names the search takes for the word under the cursor,
+# after the words before it, as vtrail --complete gives them.
+function __vtrail_v_complete
+    set -l program vtrail
+    if set -q VTRAIL[1]; and test -n "$VTRAIL[1]"
+        set program $VTRAIL[1]
+    end
+    set -l words (commandline -opc)
+    command $program --complete $words[2..] (commandline -ct) 2>/dev/null | string split0
+end
+complete -c v -f -a '(__vtrail_v_complete)'

@@ -7,39 +7,65 @@
 # v runs vtrail, which finds the directory and writes cd '<path>' to
 # standard output, and makes that directory current in this shell. The
 # program is vtrail from PATH, or whatever the environment variable VTRAIL
-# names.
+# names. Typed again in the directory it led to, the same v goes on to the
+# next match; --help, --version and --list print what the program prints.
 #
 # Nothing the program writes is run as code: v takes the path out of the
 # single-quoted word and hands it to the shell's own cd. The function keeps
-# its state in its positional parameters, so it leaves no variable behind
-# and changes no option.
+# its work in its positional parameters and changes no option; the one
+# variable it leaves is __vtrail_cycle, the state of its cycling, which the
+# program hands back as hexadecimal digits.
 
 # An alias named v would stand in front of the function, and would even
 # take the place of its name below.
 unalias v 2>/dev/null || :
 
 v() {
+  # Options that print rather than change the directory: the output is
+  # the user's, never a script.
+  case ${1-} in
+  --help | --version | --list | --null | --complete)
+    command "${VTRAIL:-vtrail}" "$@"
+    return
+    ;;
+  esac
+
   # The script, a blank, then the program's exit status. The status is
   # printed from inside the if so that errexit cannot end the substitution
-  # before it.
-  set -- "$(if command "${VTRAIL:-vtrail}" "$@"; then printf ' 0'; else printf ' %s' "$?"; fi)"
+  # before it. A command line without options cycles: the program is handed
+  # the state of the last run.
+  case ${1-} in
+  --?*) set -- "$(if command "${VTRAIL:-vtrail}" "$@"; then printf ' 0'; else printf ' %s' "$?"; fi)" ;;
+  *) set -- "$(if command "${VTRAIL:-vtrail}" --cycle "${__vtrail_cycle-}" "$@"; then printf ' 0'; else printf ' %s' "$?"; fi)" ;;
+  esac
   case ${1##* } in
   0) ;;
   *) return "${1##* }" ;;
   esac
 
+  # The cycling state comes first, on a line of its own: "# " and the
+  # digits. It goes into the third parameter, the script into the first.
+  set -- "${1% *}"
+  case $1 in
+  "# "*)
+    set -- "${1#*
+}" "" "${1%%
+*}"
+    ;;
+  *) set -- "$1" "" "" ;;
+  esac
+
   # Only cd '<absolute path>' is taken; the part between the quotes is
   # unquoted into the second parameter.
-  case ${1% *} in
+  case $1 in
   "cd '/"*"'") ;;
   *)
     printf '%s\n' "v: vtrail wrote no cd command; the directory stays" >&2
     return 1
     ;;
   esac
-  set -- "${1% *}"
-  set -- "${1#cd \'}"
-  set -- "${1%\'}" ""
+  set -- "${1#cd \'}" "" "$3"
+  set -- "${1%\'}" "" "$3"
   # Inside the quotes, every ' is the start of '\'' (one quote, written
   # close-escape-reopen). bash (4.4 and later) cuts the text at the quotes
   # in one pass: the loop below copies the rest of the text at each quote,
@@ -72,7 +98,7 @@ v_end
         printf '%s\n' "v: vtrail wrote a malformed cd command; the directory stays" >&2
         return 1
       fi
-      set -- "" "$v_path"
+      set -- "" "$v_path" "$3"
     }
   fi
   while :; do
@@ -87,7 +113,10 @@ v_end
       return 1
       ;;
     esac
-    set -- "${1#*\'\\\'\'}" "$2${1%%\'*}'"
+    set -- "${1#*\'\\\'\'}" "$2${1%%\'*}'" "$3"
   done
   command cd "$2$1" || return
+  case $3 in
+  "# "*) __vtrail_cycle=${3#"# "} ;;
+  esac
 }

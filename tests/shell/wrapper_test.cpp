@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <string>
@@ -48,7 +49,7 @@ struct Shell {
 
 const Shell kShells[] = {
     {"bash",
-     "v.sh",
+     "v.bash",
      Flavour::kSh,
      {"bash", "--norc", "--noprofile", "-c"},
      {"bash", "--noprofile", "-i"},
@@ -443,7 +444,8 @@ TEST_P(WrapperTest, PassesArgumentsThroughUnchanged) {
   const ScriptRun run = RunV(
       root_, arguments,
       {"VTRAIL=" + FakeProgram(), "FAKE_STATUS=0", "FAKE_OUTPUT=cd '" + root_ + "/plain/target'"});
-  std::string expected;
+  // After the cycling state (none yet), the user's arguments exactly.
+  std::string expected = std::string("--cycle") + '\0' + '\0';
   for (const std::string& argument : arguments) expected += argument + '\0';
   EXPECT_EQ(ReadFile(out_ + "/args"), expected);
   EXPECT_EQ(run.status, "0");
@@ -573,6 +575,70 @@ TEST_P(WrapperTest, CdDashReturnsAfterV) {
   EXPECT_EQ(run.pwd, start);
 }
 
+// Typed again in the directory it led to, v goes to the next match, and
+// after the last back to the first; a start-here search goes on from the
+// directory the first one started in. From anywhere else, or with other
+// arguments, it starts at the first match again. The names need quoting.
+TEST_P(WrapperTest, CyclesThroughTheMatches) {
+  for (const char* dir : {"cyc/it's 1", "cyc/it's 2", "cyc/x it's", "cyc/other"})
+    ASSERT_TRUE(MakeDirectories(root_ + "/" + dir));
+  const char* sh =
+      ". \"$WRAPPER\" || exit 90\n"
+      "cd -- \"$ROOT/cyc\" || exit 91\n"
+      "for step in 1 2 3 4 5; do v \".it's\" || exit 92; printf '%s\\n' \"$PWD\"; done\n"
+      "cd -- \"$ROOT/cyc\" && v \".it's\" && printf '%s\\n' \"$PWD\"\n"
+      "cd -- \"$ROOT/cyc\" && v \".it'\" && v \".it'\" && printf '%s\\n' \"$PWD\"\n"
+      "cd -- \"$ROOT/cyc\" && v --nth 3 \".it's\" && printf '%s\\n' \"$PWD\"\n";
+  const char* fish =
+      "source $WRAPPER; or exit 90\n"
+      "cd $ROOT/cyc; or exit 91\n"
+      "for step in 1 2 3 4 5; v \".it's\"; or exit 92; printf '%s\\n' $PWD; end\n"
+      "cd $ROOT/cyc; and v \".it's\"; and printf '%s\\n' $PWD\n"
+      "cd $ROOT/cyc; and v \".it'\"; and v \".it'\"; and printf '%s\\n' $PWD\n"
+      "cd $ROOT/cyc; and v --nth 3 \".it's\"; and printf '%s\\n' $PWD\n";
+  const ScriptRun run = RunScript(Pick(sh, fish), {}, Environment());
+  EXPECT_EQ(run.child.status, 0) << run.child.errors;
+  const std::string cyc = root_ + "/cyc/";
+  EXPECT_EQ(run.child.output, cyc + "it's 1\n" + cyc + "it's 2\n" + cyc + "x it's\n" + cyc +
+                                  "it's 1\n" + cyc + "it's 2\n" + cyc + "it's 1\n" + cyc +
+                                  "it's 2\n" + cyc + "x it's\n");
+  EXPECT_EQ(run.child.errors, "");
+}
+
+// --help, --version and --list print what the program prints; the output
+// is never taken for a script, and the directory stays.
+TEST_P(WrapperTest, PassesPrintingOptionsThrough) {
+  ASSERT_TRUE(MakeDirectories(root_ + "/cyc/c1"));
+  ASSERT_TRUE(MakeDirectories(root_ + "/cyc/c2"));
+  const char* sh =
+      ". \"$WRAPPER\" || exit 90\n"
+      "cd -- \"$ROOT/cyc\" || exit 91\n"
+      "v --list .c | cat > \"$OUT/list\"\n"
+      "v --list --null .c > \"$OUT/null\"\n"
+      "v --version > \"$OUT/version\"\n"
+      "v --help > \"$OUT/help\"\n"
+      "v --list .zz; printf '%s' \"$?\" > \"$OUT/status\"\n"
+      "printf '%s' \"$PWD\" > \"$OUT/pwd\"\n";
+  const char* fish =
+      "source $WRAPPER; or exit 90\n"
+      "cd $ROOT/cyc; or exit 91\n"
+      "v --list .c | cat > $OUT/list\n"
+      "v --list --null .c > $OUT/null\n"
+      "v --version > $OUT/version\n"
+      "v --help > $OUT/help\n"
+      "v --list .zz; printf '%s' $status > $OUT/status\n"
+      "printf '%s' $PWD > $OUT/pwd\n";
+  const ScriptRun run = RunScript(Pick(sh, fish), {}, Environment());
+  const std::string cyc = root_ + "/cyc/";
+  EXPECT_EQ(ReadFile(out_ + "/list"), cyc + "c1\n" + cyc + "c2\n");
+  EXPECT_EQ(ReadFile(out_ + "/null"), cyc + "c1" + '\0' + cyc + "c2" + '\0');
+  EXPECT_EQ(ReadFile(out_ + "/version").rfind("vtrail 2.0 (", 0), 0u);
+  EXPECT_NE(ReadFile(out_ + "/help").find("--list"), std::string::npos);
+  EXPECT_EQ(run.status, "1");
+  EXPECT_EQ(run.child.errors, kNotFound);
+  EXPECT_EQ(run.pwd, root_ + "/cyc");
+}
+
 TEST_P(WrapperTest, LeavesNoTraceInTheShell) {
   const Shell& shell = GetParam();
   // Variables the wrappers use inside, set globally beforehand: each keeps
@@ -620,13 +686,110 @@ TEST_P(WrapperTest, LeavesNoTraceInTheShell) {
   EXPECT_EQ(run.pwd, root_ + "/h01/it's/it's");
   EXPECT_EQ(run.status, "1");
   EXPECT_EQ(run.child.errors, kNotFound);  // no warning either (zsh: warnCreateGlobal)
-  const std::string before = ReadFile(out_ + "/before");
+  // The one variable v keeps: the state of its cycling, from the landing on.
+  const std::string kept = "__vtrail_cycle";
+  auto without = [&](std::string snapshot, bool expectKept) {
+    const std::size_t at = ("\n" + snapshot).find("\n" + kept + "\n");
+    EXPECT_EQ(at != std::string::npos, expectKept) << snapshot;
+    if (at != std::string::npos) snapshot.erase(at, kept.size() + 1);
+    return snapshot;
+  };
+  const std::string before = without(ReadFile(out_ + "/before"), false);
   EXPECT_NE(before, "");
-  EXPECT_EQ(ReadFile(out_ + "/after-landing"), before);
-  EXPECT_EQ(ReadFile(out_ + "/after-failing"), before);
+  EXPECT_EQ(without(ReadFile(out_ + "/after-landing"), true), before);
+  EXPECT_EQ(without(ReadFile(out_ + "/after-failing"), true), before);
   std::string expected;
   for (int i = 0; i < 8; ++i) expected += "sentinel\n";
   EXPECT_EQ(ReadFile(out_ + "/sentinels"), expected);
+}
+
+// An interactive session for the Tab and --pick tests: the start-up file
+// holds the one line, the prompt is "$ " ("> " in fish), and the shell
+// starts in `start`.
+std::unique_ptr<TmuxSession> StartSession(const Shell& shell, std::vector<std::string> environment,
+                                          const std::string& socket, const std::string& home,
+                                          const std::string& start, const std::string& out) {
+  std::string startup;
+  // zsh completes through compinit, which a user's .zshrc loads first.
+  if (std::string(shell.name) == "zsh") startup = "autoload -Uz compinit && compinit -u -D\n";
+  startup += StartupLine(shell);
+  if (shell.flavour == Flavour::kSh)
+    startup += "PS1='$ '\ncd -- '" + start + "'\n: > '" + out + "/ready'\n";
+  else
+    startup += "set -g fish_greeting\nfunction fish_prompt; echo '> '; end\ncd '" + start +
+               "'\ntrue > '" + out + "/ready'\n";
+  EXPECT_TRUE(WriteFile(home + "/" + shell.startupFile, startup));
+  if (std::string(shell.name) == "dash") environment.push_back("ENV=" + home + "/.shrc");
+  auto session = std::make_unique<TmuxSession>(socket, environment);
+  EXPECT_TRUE(session->Start(shell.interactiveCommand)) << session->error();
+  EXPECT_TRUE(WaitForFile(out + "/ready", 20)) << session->Screen();
+  return session;
+}
+
+// How often the screen shows the text.
+int CountOnScreen(TmuxSession* session, const std::string& text) {
+  const std::string screen = session->Screen();
+  int count = 0;
+  for (std::size_t at = 0; (at = screen.find(text, at)) != std::string::npos; at += text.size())
+    ++count;
+  return count;
+}
+
+// Waits until the screen shows the text `times` times.
+bool WaitForScreen(TmuxSession* session, const std::string& text, int times = 1) {
+  for (int i = 0; i < 250; ++i) {
+    if (CountOnScreen(session, text) >= times) return true;
+    usleep(20000);
+  }
+  return false;
+}
+
+// Tab completes an abbreviation from the names the search would take there
+// after the words before it, quoted for the shell.
+TEST_P(WrapperTest, TabCompletesAbbreviations) {
+  const Shell& shell = GetParam();
+  if (std::string(shell.name) == "dash" || std::string(shell.name) == "mksh")
+    GTEST_SKIP() << "v completes in bash, zsh and fish";
+  if (!HaveProgram("tmux")) FAIL() << "tmux is not installed (tools/test installs it)";
+  ASSERT_TRUE(MakeDirectories(root_ + "/comp/bet a's/inner x"));
+  ASSERT_TRUE(MakeDirectories(root_ + "/comp/alpha"));
+  auto session = StartSession(shell, Environment(), scratch_.path(), home_, root_ + "/comp", out_);
+  session->Press({"-l", "v .be"});
+  session->Press({"Tab"});
+  ASSERT_TRUE(WaitForScreen(session.get(), "v .bet\\ a\\'s")) << session->Screen();
+  session->Press({"-l", " inn"});
+  session->Press({"Tab"});
+  ASSERT_TRUE(WaitForScreen(session.get(), "inner\\ x")) << session->Screen();
+  session->Type(shell.flavour == Flavour::kFish ? "; printf '%s' $PWD > $OUT/pwd"
+                                                : "; printf '%s' \"$PWD\" > \"$OUT/pwd\"");
+  ASSERT_TRUE(WaitForFile(out_ + "/pwd", 20)) << session->Screen();
+  EXPECT_EQ(ReadFile(out_ + "/pwd"), root_ + "/comp/bet a's/inner x");
+}
+
+// --pick through the wrapper: the key chosen on the terminal decides where
+// the shell lands; Esc leaves it where it is.
+TEST_P(WrapperTest, PicksOnTheTerminal) {
+  const Shell& shell = GetParam();
+  if (!HaveProgram("tmux")) FAIL() << "tmux is not installed (tools/test installs it)";
+  for (const char* dir : {"pick/p1", "pick/p2", "pick/xp"})
+    ASSERT_TRUE(MakeDirectories(root_ + "/" + dir));
+  auto session = StartSession(shell, Environment(), scratch_.path(), home_, root_ + "/pick", out_);
+  const std::string record = shell.flavour == Flavour::kFish
+                                 ? "; printf '%s %s' $status $PWD > $OUT/pwd"
+                                 : "; printf '%s %s' \"$?\" \"$PWD\" > \"$OUT/pwd\"";
+  session->Type("v --pick .p" + record);
+  ASSERT_TRUE(WaitForScreen(session.get(), "choose by key")) << session->Screen();
+  EXPECT_TRUE(WaitForScreen(session.get(), "2  " + root_ + "/pick/p2")) << session->Screen();
+  session->Press({"2"});
+  ASSERT_TRUE(WaitForFile(out_ + "/pwd", 20)) << session->Screen();
+  EXPECT_EQ(ReadFile(out_ + "/pwd"), "0 " + root_ + "/pick/p2");
+  std::remove((out_ + "/pwd").c_str());
+  session->Type("cd ..");
+  session->Type("v --pick .p" + record);
+  ASSERT_TRUE(WaitForScreen(session.get(), "choose by key", 2)) << session->Screen();
+  session->Press({"Escape"});
+  ASSERT_TRUE(WaitForFile(out_ + "/pwd", 20)) << session->Screen();
+  EXPECT_EQ(ReadFile(out_ + "/pwd"), "1 " + root_ + "/pick");
 }
 
 // The interactive session: the start-up file holds the one line, the
