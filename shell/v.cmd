@@ -2,10 +2,27 @@
 rem v: changes the drive and directory of this cmd session by abbreviation,
 rem e.g.  v ab gh  or  v d: e: ab gh. Keep it beside vtrail.exe, in a folder
 rem on PATH. vtrail.exe searches and writes a small script; this file runs
-rem that script here, and only when a directory was found.
+rem that script here, and only when a directory was found. Typed again in
+rem the directory it led to, the same v goes on to the next match; the one
+rem variable it keeps for that is __vtrail_cycle, hexadecimal digits that
+rem vtrail.exe hands back. --help, --version and --list print what
+rem vtrail.exe prints.
 setlocal EnableExtensions DisableDelayedExpansion
 set "vtrail_exe=%~dp0vtrail.exe"
 if not exist "%vtrail_exe%" set "vtrail_exe=vtrail.exe"
+
+rem Options that print rather than change the directory: the output is the
+rem user's, never a script.
+set "vtrail_first=%~1"
+if "%vtrail_first%"=="--help" goto print
+if "%vtrail_first%"=="--version" goto print
+if "%vtrail_first%"=="--list" goto print
+if "%vtrail_first%"=="--null" goto print
+if "%vtrail_first%"=="--complete" goto print
+rem A command line without options cycles.
+set "vtrail_cycles="
+if not "%vtrail_first:~0,2%"=="--" set "vtrail_cycles=1"
+if "%vtrail_first%"=="--" set "vtrail_cycles=1"
 
 rem A folder of its own for this run: md fails when the name is taken.
 set /a vtrail_tries=0
@@ -20,21 +37,36 @@ rem (set has just cleared errorlevel; md sets it when the name is taken)
 md "%vtrail_dir%" 2>nul
 if errorlevel 1 goto make_folder
 
+if defined vtrail_cycles goto cycle
 "%vtrail_exe%" %* >"%vtrail_dir%\cd.cmd"
+goto ran
+:cycle
+"%vtrail_exe%" --cycle "%__vtrail_cycle%" %* >"%vtrail_dir%\cd.cmd"
+:ran
 if errorlevel 1 goto failed
 rem The script runs here, where delayed expansion is off, so that a ! in
-rem the path stays itself whatever the caller's setting.
+rem the path stays itself whatever the caller's setting. Its first line,
+rem when cycling, is a rem with the state to keep.
 call "%vtrail_dir%\cd.cmd"
 if errorlevel 1 goto failed
+set "vtrail_state="
+for /f "usebackq tokens=1,2" %%a in ("%vtrail_dir%\cd.cmd") do if "%%a"=="rem" set "vtrail_state=%%b"
 rd /s /q "%vtrail_dir%"
 rem endlocal takes the change of directory back, but not the pushd stack:
 rem the directory found is pushed here and popped in the caller's scope.
 rem That line names no path, so the caller's delayed expansion finds
-rem nothing in it to expand.
+rem nothing in it to expand; the state is hexadecimal digits alone.
 pushd .
-endlocal & popd
+if not defined vtrail_state (
+  endlocal & popd
+  exit /b 0
+)
+endlocal & set "__vtrail_cycle=%vtrail_state%" & popd
 exit /b 0
 
 :failed
 rd /s /q "%vtrail_dir%"
 exit /b 1
+
+:print
+endlocal & "%vtrail_exe%" %*

@@ -168,7 +168,9 @@ TEST(Wrapper, LandsOnTheFoundDirectory) {
 }
 
 TEST(Wrapper, LeavesNoVariableBehind) {
-  const Ran ran = InCmd("v ab gh & set vtrail_exe & set vtrail_dir & set vtrail_tries");
+  const Ran ran = InCmd(
+      "v ab gh & set vtrail_exe & set vtrail_dir & set vtrail_tries & set vtrail_first & set "
+      "vtrail_cycles & set vtrail_state");
   EXPECT_EQ(ran.output, "");
   EXPECT_NE(ran.errors, "");  // set complains that there are no such variables
 }
@@ -211,6 +213,66 @@ TEST(Wrapper, RemovesItsTemporaryFolder) {
   InCmd("v ab gh");
   InCmd("v zz9x");
   EXPECT_EQ(LeftoverTemporaryFolders(), std::vector<std::string>{});
+}
+
+TEST(Options, OnTheRealWin32Api) {
+  Ran ran = RunWine({VtrailExe(), "--version"}, DriveDirectory('d'));
+  EXPECT_EQ(ran.output, "vtrail 2.0 (Windows x86_64)\r\n");
+  EXPECT_EQ(ran.status, 0);
+  // Each match with its drive letter, in order.
+  ran = RunWine({VtrailExe(), "--list", "ab", "gh"}, DriveDirectory('d'));
+  EXPECT_EQ(ran.output, "D:\\abcdef\\ghijklm\r\nD:\\xab\\ghost\r\n");
+  ran = RunWine({VtrailExe(), "--list", "e:", "f:", "a", "#"}, DriveDirectory('d'));
+  EXPECT_EQ(ran.output, "E:\\alpha\\beta\r\nF:\\gamma\\zz9\r\n");
+  EXPECT_EQ(ran.errors, "searching E:, F:\n\r");
+  ran = RunWine({VtrailExe(), "--nth", "2", "ab", "gh"}, DriveDirectory('d'));
+  EXPECT_EQ(ran.output, "cd \\xab\\ghost");
+}
+
+// --pick on the console: the key pressed chooses.
+TEST(Options, PickOnTheConsole) {
+  const Ran ran = RunWineOnTerminal({VtrailExe(), "--pick", "ab", "gh"}, DriveDirectory('d'),
+                                    "choose by key", {"2"});
+  EXPECT_EQ(ran.status, 0) << ran.screen;
+  EXPECT_EQ(ran.output, "cd \\xab\\ghost");
+  EXPECT_NE(ran.screen.find("1  D:\\abcdef\\ghijklm\n2  D:\\xab\\ghost\nchoose by key"),
+            std::string::npos)
+      << ran.screen;
+}
+
+// Typed again where it led, v goes to the next match, then round to the
+// first; the one variable it keeps holds hexadecimal digits alone.
+TEST(Wrapper, CyclesThroughTheMatches) {
+  Ran ran = InCmd("v ab gh & cd & v ab gh & cd & v ab gh & cd & cd \\ & v ab gh & cd");
+  EXPECT_EQ(
+      ran.output,
+      "D:\\abcdef\\ghijklm\r\nD:\\xab\\ghost\r\nD:\\abcdef\\ghijklm\r\nD:\\abcdef\\ghijklm\r\n");
+  EXPECT_EQ(ran.errors, "");
+  MakeDirectory('e', "\\cyc\\c!1");
+  MakeDirectory('e', "\\cyc\\xc!2");
+  for (const bool delayed : {false, true}) {
+    SCOPED_TRACE(delayed ? "/v:on" : "/v:off");
+    const auto run = delayed ? InCmdWithDelayedExpansion : InCmd;
+    ran = run("v e: cyc c & cd & v e: cyc c & cd & set __vtrail_cycle", "");
+    EXPECT_EQ(ran.output.substr(0, ran.output.find("__vtrail_cycle=")),
+              "E:\\cyc\\c!1\r\nE:\\cyc\\xc!2\r\n");
+    const std::size_t at = ran.output.find("__vtrail_cycle=");
+    ASSERT_NE(at, std::string::npos) << ran.output;
+    const std::string state = ran.output.substr(at + 15);
+    EXPECT_EQ(state.find_first_not_of("0123456789abcdef"), state.size() - 2) << state;
+  }
+}
+
+// --help, --version and --list print; the directory stays.
+TEST(Wrapper, PassesPrintingOptionsThrough) {
+  Ran ran = InCmd("v --list ab gh & cd", "\\Xab");
+  EXPECT_EQ(ran.output, "D:\\abcdef\\ghijklm\r\nD:\\xab\\ghost\r\nD:\\Xab\r\n");
+  ran = InCmd("v --version & cd", "\\Xab");
+  EXPECT_EQ(ran.output, "vtrail 2.0 (Windows x86_64)\r\nD:\\Xab\r\n");
+  ran = InCmd("v --list zz9x & cd", "\\Xab");
+  EXPECT_EQ(ran.output, "D:\\Xab\r\n");
+  EXPECT_EQ(InCmd("v --list zz9x").status, 1);
+  EXPECT_EQ(InCmd("v --nth 2 ab gh & cd").output, "D:\\xab\\ghost\r\n");
 }
 
 // Names that cmd.exe would take for more than a name in a bare or batch

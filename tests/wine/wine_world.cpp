@@ -182,7 +182,8 @@ Ran RunWine(const std::vector<std::string>& arguments, const std::string& cwd) {
   return ran;
 }
 
-Ran RunWineOnTerminal(const std::vector<std::string>& arguments, const std::string& cwd) {
+Ran RunWineOnTerminal(const std::vector<std::string>& arguments, const std::string& cwd,
+                      const std::string& waitFor, const std::vector<std::string>& keys) {
   const std::string base = wine.root + "/run" + std::to_string(++wine.runs);
   // The pane stays open after the program has ended so that its screen
   // can be read; the status file says when that is.
@@ -196,6 +197,11 @@ Ran RunWineOnTerminal(const std::vector<std::string>& arguments, const std::stri
   if (!session.Start({"sh", "-c", script}, cwd)) {
     std::fprintf(stderr, "%s\n", session.error().c_str());
     return ran;
+  }
+  if (!waitFor.empty()) {
+    for (int i = 0; i < 1500 && session.Screen().find(waitFor) == std::string::npos; ++i)
+      usleep(20000);
+    session.Press(keys);
   }
   WaitForFile(base + ".status", 60);
   ran.screen = ScreenText(session.Screen());

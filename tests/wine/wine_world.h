@@ -50,7 +50,10 @@ Ran RunWine(const std::vector<std::string>& arguments, const std::string& cwd);
 
 // The same with standard error on a tmux terminal, where the console text
 // appears; standard output still goes to a file.
-Ran RunWineOnTerminal(const std::vector<std::string>& arguments, const std::string& cwd);
+// Once the screen shows `waitFor`, the keys are pressed (tmux's names for
+// them).
+Ran RunWineOnTerminal(const std::vector<std::string>& arguments, const std::string& cwd,
+                      const std::string& waitFor = "", const std::vector<std::string>& keys = {});
 
 // vtrail.exe by its Windows path.
 std::string VtrailExe();
