@@ -222,9 +222,11 @@ TEST(Options, OnTheRealWin32Api) {
   // Each match with its drive letter, in order.
   ran = RunWine({VtrailExe(), "--list", "ab", "gh"}, DriveDirectory('d'));
   EXPECT_EQ(ran.output, "D:\\abcdef\\ghijklm\r\nD:\\xab\\ghost\r\n");
-  ran = RunWine({VtrailExe(), "--list", "e:", "f:", "a", "#"}, DriveDirectory('d'));
-  EXPECT_EQ(ran.output, "E:\\alpha\\beta\r\nF:\\gamma\\zz9\r\n");
-  EXPECT_EQ(ran.errors, "searching E:, F:\n\r");
+  MakeDirectory('f', "\\lst1\\q9");
+  MakeDirectory('g', "\\lst2\\q9");
+  ran = RunWine({VtrailExe(), "--list", "f:", "g:", "lst", "q9"}, DriveDirectory('d'));
+  EXPECT_EQ(ran.output, "F:\\lst1\\q9\r\nG:\\lst2\\q9\r\n");
+  EXPECT_EQ(ran.errors, "searching F:, G:\n\r");
   ran = RunWine({VtrailExe(), "--nth", "2", "ab", "gh"}, DriveDirectory('d'));
   EXPECT_EQ(ran.output, "cd \\xab\\ghost");
 }
