@@ -309,17 +309,22 @@ int main(int argc, char** argv) {
        {"find", ".", "-mindepth", "4", "-maxdepth", "4", "-type", "d", "-iname",
         "*" + noMatch + "*", "-print", "-quit"},
        missTree},
+      {"vtrail --list", {kVtrail, "--list", ".#", "#", "#", noMatch}, missTree},
   };
-  miss.expectations = {{1, ""}, {0, kMissWalked}, {0, kMissWalked}, {0, ""}};
+  miss.expectations = {{1, ""}, {0, kMissWalked}, {0, kMissWalked}, {0, ""}, {1, ""}};
   // find against the bare walker shows the best find / vtrail could be.
-  miss.ratios = {{0, 1, "<=", 1.25}, {0, 2, nullptr, 0}, {3, 0, ">=", 4.0}, {3, 1, nullptr, 0}};
+  miss.ratios = {{0, 1, "<=", 1.25},
+                 {0, 2, nullptr, 0},
+                 {3, 0, ">=", 4.0},
+                 {3, 1, nullptr, 0},
+                 {4, 0, "<=", 1.05}};
   if (HaveProgram("fdfind")) {
     miss.commands.push_back({"fdfind",
                              {"fdfind", "--unrestricted", "--type", "d", "--min-depth", "4",
                               "--max-depth", "4", "--ignore-case", "--max-results", "1", noMatch},
                              missTree});
     miss.expectations.push_back({-1, ""});
-    miss.ratios.push_back({4, 0, nullptr, 0});
+    miss.ratios.push_back({5, 0, nullptr, 0});
   } else {
     std::printf("fdfind is not installed: the miss workload runs without it\n");
   }
