@@ -360,7 +360,8 @@ int main(int argc, char** argv) {
 
   // 3,720 quotes in the path at 20 levels, 930 at 5: an unquoting that
   // copies the rest of the text at each quote takes 16 times as long for
-  // four times the quotes.
+  // four times the quotes; a linear one about four times, a little more
+  // with the four times as many directories vtrail enters.
   const std::string quoteTree = CachedQuoteChain(cache, 20, 186);
   Workload wrapper;
   wrapper.name = "wrapper";
@@ -368,7 +369,7 @@ int main(int argc, char** argv) {
   wrapper.commands = {WrapperCommand("bash", 20, quoteTree), WrapperCommand("bash", 5, quoteTree),
                       WrapperCommand("dash", 20, quoteTree)};
   wrapper.expectations = {{0, quoteTree + "/"}, {0, quoteTree + "/"}, {0, quoteTree + "/"}};
-  wrapper.ratios = {{0, 1, "<=", 4.0}, {0, 2, nullptr, 0}};
+  wrapper.ratios = {{0, 1, "<=", 6.0}, {0, 2, nullptr, 0}};
   wrapper.rounds = 7;
   wrapper.runsPerRound = 3;
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -163,19 +164,37 @@ TEST_F(PosixHost, FailingToEnterKeepsTheCurrentDirectory) {
   }
 }
 
-// A directory whose entries take many reads of the kernel's buffer.
+// A directory whose entries take many reads of the kernel's buffer, and
+// are many enough to be sorted by their keys first: still every one, in
+// NTFS order, also where the first eight bytes agree.
 TEST_F(PosixHost, ListsEveryEntryOfALargeDirectory) {
   MakeDirectory("big");
   Listing expected;
+  std::vector<std::string> names;
   const std::string padding(100, 'x');
-  for (int i = 0; i < 3000; ++i) {
-    const std::string name = "entry " + std::to_string(i) + " " + padding;
+  for (int i = 0; i < 6000; ++i) {
+    // Names that differ from the first byte on, and many that agree in
+    // their first eight.
+    const std::string name = std::string(1, static_cast<char>((i % 3 ? 'a' : 'A') + i % 7)) +
+                             (i % 2 ? "ntry " : "NTRY ") + std::to_string(i % 4000) +
+                             (i < 4000 ? " " : "_") + padding;
     MakeDirectory("big/" + name);
     expected[name] = true;
+    names.push_back(name);
   }
   std::ofstream(root_ + "/big/a file") << "x";
   Enter("/big");
   EXPECT_EQ(ListHere(), expected);
+  const auto folded = [](std::string text) {
+    for (char& c : text)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return text;
+  };
+  std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+    const std::string x = folded(a), y = folded(b);
+    return x != y ? x < y : a < b;
+  });
+  EXPECT_EQ(listingOrder, names);
 }
 
 // Deeper than the host keeps directories open for.

@@ -302,7 +302,7 @@ void Gather(int dirFd, const char* name, unsigned char type) {
 
 // Names compared byte by byte with a to z read as A to Z; names equal that
 // way in plain byte order.
-bool ListedBefore(const GatheredName& a, const GatheredName& b) {
+inline bool ListedBefore(const GatheredName& a, const GatheredName& b) {
   if (a.key != b.key) return a.key < b.key;
   const auto* x = reinterpret_cast<const unsigned char*>(gatheredText.data() + a.offset);
   const auto* y = reinterpret_cast<const unsigned char*>(gatheredText.data() + b.offset);
@@ -314,8 +314,39 @@ bool ListedBefore(const GatheredName& a, const GatheredName& b) {
   return std::memcmp(x, y, a.length) < 0;
 }
 
+// Sorts gatheredNames into listing order. A large directory is sorted on
+// its keys by four counting passes over 16 bits each, which costs a few
+// operations a name where comparing costs some dozens; only names whose
+// first eight bytes agree are then compared whole.
+void SortGathered() {
+  const auto before = [](const GatheredName& a, const GatheredName& b) {
+    return ListedBefore(a, b);
+  };
+  std::vector<GatheredName>& names = gatheredNames;
+  if (names.size() < 4096) {
+    std::sort(names.begin(), names.end(), before);
+    return;
+  }
+  static std::vector<GatheredName> sorted;
+  static std::vector<uint32_t> counts;
+  sorted.resize(names.size());
+  for (int shift = 0; shift < 64; shift += 16) {
+    counts.assign(65537, 0);
+    for (const GatheredName& name : names) ++counts[((name.key >> shift) & 0xffff) + 1];
+    for (std::size_t digit = 1; digit < counts.size(); ++digit) counts[digit] += counts[digit - 1];
+    for (const GatheredName& name : names) sorted[counts[(name.key >> shift) & 0xffff]++] = name;
+    names.swap(sorted);
+  }
+  for (std::size_t start = 0; start < names.size();) {
+    std::size_t end = start + 1;
+    while (end < names.size() && names[end].key == names[start].key) ++end;
+    if (end - start > 1) std::sort(names.begin() + start, names.begin() + end, before);
+    start = end;
+  }
+}
+
 void HandOnInOrder(ListingSink sink) {
-  std::sort(gatheredNames.begin(), gatheredNames.end(), ListedBefore);
+  SortGathered();
   for (const GatheredName& name : gatheredNames)
     sink(gatheredText.data() + name.offset, name.length, true);
   gatheredNames.clear();
