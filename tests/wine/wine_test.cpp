@@ -6,12 +6,18 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tests/wine/wine_world.h"
 
 namespace {
+
+std::string ReadBack(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 const char kNotFound[] = "Sorry, similar directory names not found.";
 
@@ -263,6 +269,15 @@ TEST(Wrapper, CyclesThroughTheMatches) {
     const std::string state = ran.output.substr(at + 15);
     EXPECT_EQ(state.find_first_not_of("0123456789abcdef"), state.size() - 2) << state;
   }
+}
+
+// --pick through v.cmd: the key pressed on the console decides where cmd
+// lands.
+TEST(Wrapper, PicksOnTheConsole) {
+  const Ran ran = RunWineOnTerminal({"cmd", "/c", "v --pick ab gh & cd > W:\\picked.txt"},
+                                    DriveDirectory('d'), "choose by key", {"2"});
+  EXPECT_EQ(ran.status, 0) << ran.screen;
+  EXPECT_EQ(ReadBack(wine.bin + "/picked.txt"), "D:\\xab\\ghost\r\n");
 }
 
 // --help, --version and --list print; the directory stays.
