@@ -1,6 +1,7 @@
 # shellcheck shell=sh
-# The v command for POSIX shells: sh, dash, mksh, bash. Put one line in
-# the shell's start-up file (~/.bashrc, ~/.mkshrc, the file named by $ENV):
+# The v command for POSIX shells: sh, dash, mksh, bash, ksh93 and yash. Put
+# one line in the shell's start-up file (~/.bashrc, ~/.mkshrc, ~/.kshrc,
+# ~/.yashrc, the file named by $ENV):
 #
 #     . /path/to/v.sh
 #
@@ -40,7 +41,13 @@ v() {
   esac
   case ${1##* } in
   0) ;;
-  *) return "${1##* }" ;;
+  [1-9] | [1-9][0-9] | [1-9][0-9][0-9]) return "${1##* }" ;;
+  *)
+    # The status is gone: the shell cut the output short. yash does so at
+    # the first byte that is not text in its locale.
+    printf '%s\n' "v: this shell cannot hold the name of the directory found; the directory stays" >&2
+    return 1
+    ;;
   esac
 
   # The cycling state comes first, on a line of its own: "# " and the

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +46,9 @@ struct Shell {
   const char* snapshot;
   // Options a careful user may have on, and a careless wrapper trip over.
   const char* strictOptions;
+  // Keeps names as text in its locale, so that a name that is not text
+  // there cannot be held at all: v says so and stays.
+  bool textOnly = false;
 };
 
 const Shell kShells[] = {
@@ -72,6 +76,23 @@ const Shell kShells[] = {
      ".mkshrc",
      "set | sed -n 's/^\\([A-Za-z_][A-Za-z0-9_]*\\)=.*/\\1/p'; set -o",
      "set -eu -o pipefail; IFS=x"},
+    {"ksh",
+     "v.sh",
+     Flavour::kSh,
+     {"ksh", "-c"},
+     {"ksh", "-i"},
+     ".kshrc",
+     "set | sed -n 's/^\\([A-Za-z_][A-Za-z0-9_]*\\)=.*/\\1/p'; set -o",
+     "set -eu -o pipefail; IFS=x"},
+    {"yash",
+     "v.sh",
+     Flavour::kSh,
+     {"yash", "-c"},
+     {"yash", "-i"},
+     ".yashrc",
+     "set | sed -n 's/^\\([A-Za-z_][A-Za-z0-9_]*\\)=.*/\\1/p'; set -o",
+     "set -eu -o pipefail; IFS=x",
+     true},
     {"zsh",
      "v.zsh",
      Flavour::kSh,
@@ -92,6 +113,35 @@ const Shell kShells[] = {
 };
 
 void PrintTo(const Shell& shell, std::ostream* out) { *out << shell.name; }
+
+bool IsUtf8(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const std::size_t length = byte < 0x80         ? 1
+                               : (byte >> 5) == 6  ? 2
+                               : (byte >> 4) == 14 ? 3
+                               : (byte >> 3) == 30 ? 4
+                                                   : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2) return false;
+    i += length;
+  }
+  return true;
+}
+
+// Whether the shell can hold the text in a variable under the locale: a
+// text-only shell holds what is text there (ASCII in the C locale).
+bool Holds(const Shell& shell, const std::string& text, const std::string& locale) {
+  if (!shell.textOnly) return true;
+  if (locale == "C")
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return IsUtf8(text);
+}
+
+const char kCannotHold[] =
+    "v: this shell cannot hold the name of the directory found; the directory stays\n";
 
 // Sets NAME=value in the environment, replacing an earlier NAME: shells
 // differ on which of two entries they take.
@@ -324,6 +374,12 @@ TEST_P(WrapperTest, ReachesEveryHostileNameExactly) {
       const std::string target = root_ + "/" + h.label + "/" + h.name + "/" + h.name;
       const ScriptRun run =
           RunScript(Pick(sh, fish), {std::string(".") + h.label}, Environment(locale));
+      if (!Holds(GetParam(), h.name, locale)) {
+        EXPECT_EQ(run.status, "1");
+        EXPECT_EQ(run.pwd, root_);
+        EXPECT_EQ(run.child.errors, std::string(kCannotHold) + kCannotHold);
+        continue;
+      }
       EXPECT_EQ(run.status, "0");
       EXPECT_EQ(run.pwd, target);
       EXPECT_EQ(ReadFile(out_ + "/status-inside"), "0");
@@ -361,7 +417,8 @@ TEST_P(WrapperTest, ReachesRandomNamesExactly) {
     const std::string label = "r" + std::to_string(10 + i);
     ASSERT_TRUE(MakeDirectories(root_ + "/" + label + "/" + name));
     labels.push_back("." + label);
-    targets.push_back(root_ + "/" + label + "/" + name);
+    targets.push_back(Holds(GetParam(), name, "C.UTF-8") ? root_ + "/" + label + "/" + name
+                                                         : "failed 1");
   }
   const char* sh =
       ". \"$WRAPPER\" || exit 90\n"
@@ -377,9 +434,12 @@ TEST_P(WrapperTest, ReachesRandomNamesExactly) {
       "end > $OUT/landed\n";
   const ScriptRun run = RunScript(Pick(sh, fish), labels, Environment());
   EXPECT_EQ(run.child.status, 0) << run.child.errors;
-  EXPECT_EQ(run.child.errors, "");
-  std::string expected;
-  for (const std::string& target : targets) expected += target + '\0';
+  std::string expected, errors;
+  for (const std::string& target : targets) {
+    expected += target + '\0';
+    if (target == "failed 1") errors += kCannotHold;
+  }
+  EXPECT_EQ(run.child.errors, errors);
   EXPECT_EQ(ReadFile(out_ + "/landed"), expected);
   ExpectNothingRan();
 }
@@ -748,7 +808,8 @@ bool WaitForScreen(TmuxSession* session, const std::string& text, int times = 1)
 // after the words before it, quoted for the shell.
 TEST_P(WrapperTest, TabCompletesAbbreviations) {
   const Shell& shell = GetParam();
-  if (std::string(shell.name) == "dash" || std::string(shell.name) == "mksh")
+  const std::string name = shell.name;
+  if (name != "bash" && name != "zsh" && name != "fish")
     GTEST_SKIP() << "v completes in bash, zsh and fish";
   if (!HaveProgram("tmux")) FAIL() << "tmux is not installed (tools/test installs it)";
   ASSERT_TRUE(MakeDirectories(root_ + "/comp/bet a's/inner x"));
@@ -823,6 +884,7 @@ TEST_P(WrapperTest, WorksInAnInteractiveSession) {
   std::vector<Step> steps;
   for (const Hostile& h : kHostileNames) {
     const std::string v = std::string("v .") + h.label + " '#' '#'";
+    if (!Holds(shell, h.name, "C.UTF-8")) continue;  // the scripted runs cover it
     steps.push_back({"cd -- \"$ROOT\" && " + v, "cd $ROOT; and " + v, "0",
                      root_ + "/" + h.label + "/" + h.name + "/" + h.name, ""});
   }
