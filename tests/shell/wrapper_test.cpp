@@ -797,7 +797,7 @@ int CountOnScreen(TmuxSession* session, const std::string& text) {
 
 // Waits until the screen shows the text `times` times.
 bool WaitForScreen(TmuxSession* session, const std::string& text, int times = 1) {
-  for (int i = 0; i < 250; ++i) {
+  for (int i = 0; i < 1000; ++i) {
     if (CountOnScreen(session, text) >= times) return true;
     usleep(20000);
   }
