@@ -40,6 +40,8 @@ const char kHelp[] =
     "  zsh                   . PREFIX/share/vtrail/v.zsh\n"
     "  fish                  source PREFIX/share/vtrail/v.fish\n"
     "  xonsh                 source PREFIX/share/vtrail/v.xsh\n"
+    "  elvish (rc.elv)       eval (slurp < PREFIX/share/vtrail/v.elv)\n"
+    "  nushell (config.nu)   source PREFIX/share/vtrail/v.nu\n"
     "  cmd.exe               v.cmd in a folder on PATH, beside vtrail.exe\n"
     "\n"
     "guides: man vtrail; v_englsh.txt and v_german.txt in PREFIX/share/doc/vtrail\n"

@@ -60,13 +60,28 @@ fi
 # gives it a working `v`.
 mkdir -p "$work/tree/abcdef/ghijklm"
 for prefix in "$work/my tools/it's \$HOME \`x\` (a);b" "$home/odd dir/\$x's"; do
-  for shell in bash zsh fish dash mksh; do
-    command -v "$shell" >/dev/null || continue
+  for shell in bash zsh fish dash mksh ksh yash xonsh elvish nu; do
+    program=$shell
+    [[ $shell != nu ]] || program=$(command -v nu || ls "$source_dir"/build/nushell/node_modules/@nushell/*/bin/nu 2>/dev/null | head -n 1)
+    [[ -n $program ]] && command -v "$program" >/dev/null || continue
     line=$(cd "$work" && env -u PREFIX HOME="$home" SHELL="/usr/bin/$shell" "$source_dir/tools/install" "$prefix" 2>/dev/null |
       sed -n 's/^    //p') || { fail "tools/install into [$prefix] for $shell failed"; continue; }
-    if [[ $shell == fish ]]; then and='; and'; else and=' &&'; fi
-    out=$(cd "$work/tree" && env -i HOME="$home" PATH="$prefix/bin:/usr/bin:/bin" \
-      "$shell" -c "$line$and v .ab gh$and pwd" 2>"$work/err" </dev/null) || true
+    case $shell in
+      fish) script="$line; and v .ab gh; and pwd" ;;
+      xonsh) script="$line"$'\nv .ab gh\nprint($PWD)' ;;
+      # Without an editor, elvish is given one to hand v to.
+      elvish) script="var v~; ${line%)}) &ns=(ns [&edit:=(ns [&add-var~={|n f| set v~ = \$f }])]); v .ab gh; echo \$pwd" ;;
+      nu) script="$line; v .ab gh; print (pwd)" ;;
+      *) script="$line && v .ab gh && pwd" ;;
+    esac
+    case $shell in
+      xonsh) flags=(--no-rc -c) ;;
+      elvish) flags=(-norc -c) ;;
+      nu) flags=(--no-config-file -c) ;;
+      *) flags=(-c) ;;
+    esac
+    out=$(cd "$work/tree" && env -i HOME="$home" PATH="$prefix/bin:/usr/bin:/bin" LANG=C.UTF-8 \
+      "$program" "${flags[@]}" "$script" 2>"$work/err" </dev/null) || true
     [[ $out == "$work/tree/abcdef/ghijklm" ]] ||
       fail "$shell with [$line] printed [$out]: $(cat "$work/err")"
   done

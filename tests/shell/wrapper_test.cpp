@@ -20,6 +20,7 @@
 
 #include "tests/support/process.h"
 #include "tests/support/scratch.h"
+#include "tests/support/text.h"
 #include "tests/support/tmux_session.h"
 
 namespace {
@@ -113,22 +114,6 @@ const Shell kShells[] = {
 };
 
 void PrintTo(const Shell& shell, std::ostream* out) { *out << shell.name; }
-
-bool IsUtf8(const std::string& text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    const std::size_t length = byte < 0x80         ? 1
-                               : (byte >> 5) == 6  ? 2
-                               : (byte >> 4) == 14 ? 3
-                               : (byte >> 3) == 30 ? 4
-                                                   : 0;
-    if (length == 0 || i + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k)
-      if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2) return false;
-    i += length;
-  }
-  return true;
-}
 
 // Whether the shell can hold the text in a variable under the locale: a
 // text-only shell holds what is text there (ASCII in the C locale).

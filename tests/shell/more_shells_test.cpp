@@ -1,0 +1,336 @@
+// v for xonsh (shell/v.xsh), elvish (shell/v.elv) and nushell (shell/v.nu)
+// in the real shells: every name the shell can hold lands exactly, nothing
+// vtrail prints runs, a miss fails and stays, the cycling, the printing
+// options, VTRAIL, a cd of the user's own, and an interactive session in a
+// real terminal with the start-up line.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/process.h"
+#include "tests/support/scratch.h"
+#include "tests/support/text.h"
+#include "tests/support/tmux_session.h"
+
+namespace {
+
+const std::string kProgram = VTRAIL_PROGRAM;
+const std::string kSource = VTRAIL_SOURCE_DIR;
+const char kNotFound[] = "Sorry, similar directory names not found.\n\r";
+
+// A shell and its scripts. Each script finds the wrapper in $WRAPPER (for
+// nushell, whose source takes no variable, the path is put in for @WRAPPER@),
+// the tree in $ROOT, and labels in the file $LABELS, NUL after each.
+struct Shell {
+  const char* name;
+  std::string program;                     // empty: not installed
+  const char* wrapper;                     // under shell/
+  std::vector<std::string> scriptCommand;  // the script follows
+  // For each label: cd $ROOT, v <label> '#', then v's status ("0" or "1")
+  // and the current directory's bytes, NUL after each.
+  const char* landEach;
+  // cd $ROOT/cyc, v .c four times printing $PWD after each; then the lines
+  // of v --list .c as captured output, and $PWD.
+  const char* cycle;
+  // A cd of the user's own that prints "hijacked", VTRAIL set to $FAKE,
+  // v 'a b' '*', then $PWD.
+  const char* ownCd;
+  const char* startupFile;  // under HOME
+  const char* startupLine;  // @WRAPPER@ for the path
+  std::vector<std::string> interactiveCommand;
+  // Typed at the prompt: v .ab gh, then $PWD into the file @OUT@.
+  const char* typed;
+  // The names its cd can enter; null for every name.
+  bool (*enters)(const std::string& name) = nullptr;
+};
+
+// nushell keeps names as UTF-8 text, and its cd drops a final tab or line
+// feed and the control characters other than tab and line feed.
+bool NushellEnters(const std::string& name) {
+  for (const char c : name) {
+    if (c != '\t' && c != '\n' && static_cast<unsigned char>(c) < 0x20) return false;
+  }
+  return IsUtf8(name) && name.back() != '\n' && name.back() != '\t';
+}
+
+std::string Located(const char* name, const char* fallback) {
+  if (HaveProgram(name)) return name;
+  return fallback && access(fallback, X_OK) == 0 ? fallback : "";
+}
+
+const std::vector<Shell>& Shells() {
+  static const std::vector<Shell> shells = {
+      {"xonsh",
+       Located("xonsh", nullptr),
+       "v.xsh",
+       {"xonsh", "--no-rc", "-c"},
+       "import os, sys\n"
+       "source $WRAPPER\n"
+       "for label in open($LABELS, 'rb').read().decode().split('\\0')[:-1]:\n"
+       "    cd $ROOT\n"
+       "    status = ![v @(label) '#'].returncode\n"
+       "    _ = sys.stdout.buffer.write(str(status).encode() + b' ' + os.fsencode(os.getcwd()) + "
+       "b'\\0')\n",
+       "source $WRAPPER\n"
+       "cd $ROOT/cyc\n"
+       "for step in range(4):\n"
+       "    v .c\n"
+       "    print($PWD)\n"
+       "cd $ROOT/cyc\n"
+       "print($(v --list .c), end='')\n"
+       "print($PWD)\n",
+       "source $WRAPPER\n"
+       "aliases['cd'] = lambda args: print('hijacked')\n"
+       "$VTRAIL = $FAKE\n"
+       "v 'a b' '*'\n"
+       "print($PWD)\n",
+       ".xonshrc",
+       "source '@WRAPPER@'\n",
+       {"xonsh", "-i"},
+       "v .ab gh; print($PWD, file=open('@OUT@', 'w'))"},
+      {"elvish",
+       Located("elvish", nullptr),
+       "v.elv",
+       {"elvish", "-norc", "-c"},
+       // Without an editor, the script gives the wrapper one to hand v to.
+       "use str\n"
+       "var v~\n"
+       "eval (slurp < $E:WRAPPER) &ns=(ns [&edit:=(ns [&add-var~={|n f| set v~ = $f }])])\n"
+       "for label [(str:split \"\\x00\" (slurp < $E:LABELS))] {\n"
+       "  if (==s $label '') { continue }\n"
+       "  cd $E:ROOT\n"
+       "  var status = 0\n"
+       "  try { v $label '#' } catch { set status = 1 }\n"
+       "  print $status' '$pwd\"\\x00\"\n"
+       "}\n",
+       "var v~\n"
+       "eval (slurp < $E:WRAPPER) &ns=(ns [&edit:=(ns [&add-var~={|n f| set v~ = $f }])])\n"
+       "cd $E:ROOT/cyc\n"
+       "for step [1 2 3 4] { v .c; echo $pwd }\n"
+       "cd $E:ROOT/cyc\n"
+       "print (v --list .c | slurp)\n"
+       "echo $pwd\n",
+       "fn cd {|@a| echo hijacked }\n"
+       "var v~\n"
+       "eval (slurp < $E:WRAPPER) &ns=(ns [&edit:=(ns [&add-var~={|n f| set v~ = $f }]) "
+       "&cd~=$cd~])\n"
+       "set-env VTRAIL $E:FAKE\n"
+       "v 'a b' '*'\n"
+       "echo $pwd\n",
+       ".config/elvish/rc.elv",
+       "eval (slurp < '@WRAPPER@')\n",
+       {"elvish"},
+       "v .ab gh; echo $pwd > '@OUT@'"},
+      {"nushell",
+       Located("nu", NUSHELL_PROGRAM),
+       "v.nu",
+       {"@NU@", "--no-config-file", "-c"},
+       "source '@WRAPPER@'\n"
+       "for label in (open --raw $env.LABELS | decode utf-8 | split row (char nul) | drop 1) {\n"
+       "  cd $env.ROOT\n"
+       "  let status = (try { v $label '#'; 0 } catch { 1 })\n"
+       "  print -n $\"($status) ($env.PWD)(char nul)\"\n"
+       "}\n",
+       "source '@WRAPPER@'\n"
+       "cd $\"($env.ROOT)/cyc\"\n"
+       "for step in [1 2 3 4] { v .c; print $env.PWD }\n"
+       "cd $\"($env.ROOT)/cyc\"\n"
+       "print -n (v --list .c | collect)\n"
+       "print $env.PWD\n",
+       "def --env cd [...a] { print hijacked }\n"
+       "source '@WRAPPER@'\n"
+       "$env.VTRAIL = $env.FAKE\n"
+       "v 'a b' '*'\n"
+       "print $env.PWD\n",
+       ".config/nushell/config.nu",
+       "source '@WRAPPER@'\n",
+       {"@NU@"},
+       "v .ab gh; $env.PWD | save -f '@OUT@'",
+       NushellEnters},
+  };
+  return shells;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+class MoreShellsTest : public testing::TestWithParam<Shell> {
+ protected:
+  MoreShellsTest() : scratch_("vtrail-shells") {}
+
+  void SetUp() override {
+    if (GetParam().program.empty())
+      GTEST_SKIP() << GetParam().name << " is not installed (tools/test installs it)";
+    root_ = scratch_.path() + "/tree";
+    home_ = scratch_.path() + "/home";
+    ASSERT_TRUE(MakeDirectories(root_) && MakeDirectories(home_));
+  }
+
+  std::string Wrapper() const { return kSource + "/shell/" + GetParam().wrapper; }
+
+  std::vector<std::string> Environment() const {
+    const char* path = std::getenv("PATH");
+    return {"PATH=" + std::string(path ? path : "/usr/bin:/bin"),
+            "HOME=" + home_,
+            "LANG=C.UTF-8",
+            "VTRAIL=" + kProgram,
+            "WRAPPER=" + Wrapper(),
+            "ROOT=" + root_};
+  }
+
+  // Runs the script; the labels go to it in the file $LABELS.
+  ProcessResult Run(const std::string& script, const std::vector<std::string>& labels = {},
+                    std::vector<std::string> extra = {}) {
+    std::vector<std::string> environment = Environment();
+    environment.insert(environment.end(), extra.begin(), extra.end());
+    std::string list;
+    for (const std::string& label : labels) list += label + '\0';
+    const std::string file = scratch_.path() + "/labels";
+    EXPECT_TRUE(WriteFile(file, list));
+    environment.push_back("LABELS=" + file);
+    std::vector<std::string> argv;
+    for (const std::string& word : GetParam().scriptCommand)
+      argv.push_back(Replace(word, "@NU@", GetParam().program));
+    argv.push_back(Replace(script, "@WRAPPER@", Wrapper()));
+    ProcessOptions options;
+    options.environment = environment;
+    options.directory = scratch_.path();
+    return RunProcess(argv, options);
+  }
+
+  ScratchDirectory scratch_;
+  std::string root_, home_;
+};
+
+std::string ShellName(const testing::TestParamInfo<Shell>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Shells, MoreShellsTest, testing::ValuesIn(Shells()), ShellName);
+
+TEST_P(MoreShellsTest, ReachesEveryNameExactly) {
+  // Names that try to become code, or that no text encoding holds, and
+  // random ones weighted towards bytes that mean something to a shell.
+  std::vector<std::string> names = {"it's",
+                                    "'",
+                                    "say \"hi\"",
+                                    "$(touch pwned)",
+                                    "`touch pwned`",
+                                    "@(touch pwned)",
+                                    "a;touch pwned",
+                                    "a\ntouch pwned",
+                                    "nl\n",
+                                    "a\tb",
+                                    "trailing ",
+                                    " ",
+                                    "back\\slash",
+                                    "-x",
+                                    "*?[a-z]",
+                                    "\x1b[31mred",
+                                    "\xff\xfe\x80"
+                                    "bytes",
+                                    "caf\xc3",
+                                    "$HOME",
+                                    "~root",
+                                    "{a,b}",
+                                    "!!",
+                                    "(char nul)",
+                                    "$env.HOME",
+                                    "\xe6\x97\xa5\xe6\x9c\xac"};
+  const char* seedText = std::getenv("VTRAIL_TEST_SEED");
+  const unsigned seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10))
+                                 : std::random_device{}();
+  SCOPED_TRACE("VTRAIL_TEST_SEED=" + std::to_string(seed));
+  std::mt19937 random(seed);
+  const std::string special = "'\"\\$`;&|<>(){}[]*?!#~%^=@\n\t -.\x1b\x7f";
+  for (int i = 0; i < 30; ++i) {
+    std::string name;
+    for (int k = 0, length = 1 + static_cast<int>(random() % 20); k < length; ++k) {
+      const char c =
+          random() % 2 ? special[random() % special.size()] : static_cast<char>(1 + random() % 255);
+      name += c == '/' ? '_' : c;
+    }
+    if (name == "." || name == "..") name += "x";
+    names.push_back(name);
+  }
+  std::vector<std::string> labels;
+  std::string expected;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string label = "n" + std::to_string(100 + i);
+    ASSERT_TRUE(MakeDirectories(root_ + "/" + label + "/" + names[i]));
+    labels.push_back("." + label);
+    // A name the shell cannot enter at all: v fails and stays.
+    expected += GetParam().enters && !GetParam().enters(names[i])
+                    ? "1 " + root_ + '\0'
+                    : "0 " + root_ + "/" + label + "/" + names[i] + '\0';
+  }
+  const ProcessResult run = Run(GetParam().landEach, labels);
+  EXPECT_EQ(run.output, expected);
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_TRUE(FindNamed(scratch_.path(), "pwned").empty()) << "a directory name ran as code";
+}
+
+TEST_P(MoreShellsTest, MissFailsAndStays) {
+  const ProcessResult run = Run(GetParam().landEach, {".zz"});
+  EXPECT_EQ(run.output, "1 " + root_ + '\0');
+  EXPECT_NE(run.errors.find(kNotFound), std::string::npos) << run.errors;
+}
+
+// Typed again where it led: the next match, then round to the first; the
+// printing options print, and the directory stays.
+TEST_P(MoreShellsTest, CyclesAndPassesPrintingOptionsThrough) {
+  for (const char* dir : {"cyc/c1", "cyc/c2", "cyc/xc"})
+    ASSERT_TRUE(MakeDirectories(root_ + "/" + dir));
+  const ProcessResult run = Run(GetParam().cycle);
+  const std::string cyc = root_ + "/cyc/";
+  EXPECT_EQ(run.output, cyc + "c1\n" + cyc + "c2\n" + cyc + "xc\n" + cyc + "c1\n" + cyc + "c1\n" +
+                            cyc + "c2\n" + cyc + "xc\n" + root_ + "/cyc\n");
+  EXPECT_EQ(run.errors, "");
+}
+
+// The program VTRAIL names is run with the user's arguments after the
+// cycling state; a cd of the user's own does not change where v lands.
+TEST_P(MoreShellsTest, RunsVtrailAndTheBuiltinCd) {
+  ASSERT_TRUE(MakeDirectories(root_ + "/plain/target"));
+  const std::string fake = scratch_.path() + "/fake";
+  ASSERT_TRUE(WriteFile(fake,
+                        "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$ROOT/../args\"\nprintf \"cd "
+                        "'%s'\" \"$ROOT/plain/target\"\n"));
+  ASSERT_EQ(chmod(fake.c_str(), 0755), 0);
+  const ProcessResult run = Run(GetParam().ownCd, {}, {"FAKE=" + fake});
+  EXPECT_EQ(run.output, root_ + "/plain/target\n");
+  EXPECT_EQ(ReadFile(scratch_.path() + "/args"), "--cycle\n\na b\n*\n");
+}
+
+// The start-up line, in an interactive session on a real terminal.
+TEST_P(MoreShellsTest, WorksInAnInteractiveSession) {
+  if (!HaveProgram("tmux")) FAIL() << "tmux is not installed (tools/test installs it)";
+  const Shell& shell = GetParam();
+  ASSERT_TRUE(MakeDirectories(root_ + "/abcdef/ghijklm"));
+  const std::string out = scratch_.path() + "/pwd";
+  const std::string startup = home_ + "/" + shell.startupFile;
+  ASSERT_TRUE(MakeDirectories(startup.substr(0, startup.rfind('/'))));
+  ASSERT_TRUE(WriteFile(startup, Replace(shell.startupLine, "@WRAPPER@", Wrapper())));
+  TmuxSession session(scratch_.path(), Environment());
+  std::vector<std::string> command;
+  for (const std::string& word : shell.interactiveCommand)
+    command.push_back(Replace(word, "@NU@", shell.program));
+  ASSERT_TRUE(session.Start(command, root_)) << session.error();
+  for (int i = 0; i < 200 && session.Screen().find_first_not_of(" \n") == std::string::npos; ++i)
+    usleep(50000);
+  usleep(500000);
+  session.Type(Replace(shell.typed, "@OUT@", out));
+  ASSERT_TRUE(WaitForFile(out, 30)) << session.Screen();
+  usleep(300000);
+  std::string landed = ReadFile(out);
+  if (!landed.empty() && landed.back() == '\n') landed.pop_back();
+  EXPECT_EQ(landed, root_ + "/abcdef/ghijklm") << session.Screen();
+}
+
+}  // namespace
