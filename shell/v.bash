@@ -14,7 +14,7 @@ if [[ ${BASH_SOURCE[0]} == */* ]]; then . "${BASH_SOURCE[0]%/*}/v.sh"; else . ./
 # A word as the user typed it, its quotes taken off: backslashes, '...'
 # and "..." (where \ escapes only $ ` " \ and a line feed). Sets REPLY.
 _vtrail_v_unquote() {
-  local text=$1 quote='' char
+  local LC_ALL=C text=$1 quote='' char
   REPLY=
   while [[ -n $text ]]; do
     char=${text:0:1}
@@ -39,7 +39,7 @@ _vtrail_v_unquote() {
 # drive argument such as d: is joined again.
 _vtrail_v_complete() {
   local -a words names
-  local index word REPLY
+  local LC_ALL=C index word REPLY
   for ((index = 1; index < COMP_CWORD; ++index)); do
     word=${COMP_WORDS[index]}
     if [[ $word == : && ${#words[@]} -gt 0 ]]; then

@@ -22,6 +22,11 @@
 unalias v 2>/dev/null || :
 
 v() {
+  # bash 5.2 garbles a text that holds bytes which are not text in the
+  # locale (0xDA and a backslash, say) when it takes a pattern off it: here
+  # the texts are bytes.
+  # shellcheck disable=SC3043
+  [ -z "${BASH_VERSION-}" ] || local LC_ALL=C
   # Options that print rather than change the directory: the output is
   # the user's, never a script.
   case ${1-} in

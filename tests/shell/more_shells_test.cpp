@@ -241,6 +241,7 @@ TEST_P(MoreShellsTest, ReachesEveryNameExactly) {
                                     "{a,b}",
                                     "!!",
                                     "(char nul)",
+                                    "\xda\\~W",
                                     "$env.HOME",
                                     "\xe6\x97\xa5\xe6\x9c\xac"};
   const char* seedText = std::getenv("VTRAIL_TEST_SEED");

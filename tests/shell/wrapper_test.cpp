@@ -187,6 +187,9 @@ const Hostile kHostileNames[] = {
     {"h27", "%s%n"},
     {"h28", "~root"},
     {"h29", "{a,b}"},
+    // A byte that begins a UTF-8 sequence, then a backslash: bash 5.2 in a
+    // UTF-8 locale garbles the text when it takes a pattern off it.
+    {"h30", "\xda\\~W"},
 };
 
 // Drive X: of the POSIX host is /mnt/x. As root, the test process moves
