@@ -12,6 +12,7 @@
 #include "output/result_script.h"
 #include "tests/support/process.h"
 #include "tests/support/scratch.h"
+#include "tests/support/text.h"
 
 namespace {
 
@@ -103,9 +104,7 @@ TEST_P(ShScriptTest, ReadsBackTheChosenPaths) {
 }
 
 TEST_P(ShScriptTest, ReadsBackRandomPaths) {
-  const char* seedText = std::getenv("VTRAIL_TEST_SEED");
-  const unsigned seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10))
-                                 : std::random_device{}();
+  const unsigned seed = TestSeed();
   SCOPED_TRACE("VTRAIL_TEST_SEED=" + std::to_string(seed));
   std::mt19937 random(seed);
   // Half the bytes from those that mean something to sh, half from any

@@ -244,20 +244,12 @@ TEST_P(MoreShellsTest, ReachesEveryNameExactly) {
                                     "\xda\\~W",
                                     "$env.HOME",
                                     "\xe6\x97\xa5\xe6\x9c\xac"};
-  const char* seedText = std::getenv("VTRAIL_TEST_SEED");
-  const unsigned seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10))
-                                 : std::random_device{}();
+  const unsigned seed = TestSeed();
   SCOPED_TRACE("VTRAIL_TEST_SEED=" + std::to_string(seed));
   std::mt19937 random(seed);
   const std::string special = "'\"\\$`;&|<>(){}[]*?!#~%^=@\n\t -.\x1b\x7f";
   for (int i = 0; i < 30; ++i) {
-    std::string name;
-    for (int k = 0, length = 1 + static_cast<int>(random() % 20); k < length; ++k) {
-      const char c =
-          random() % 2 ? special[random() % special.size()] : static_cast<char>(1 + random() % 255);
-      name += c == '/' ? '_' : c;
-    }
-    if (name == "." || name == "..") name += "x";
+    const std::string name = RandomName(random, special, 20);
     names.push_back(name);
   }
   std::vector<std::string> labels;

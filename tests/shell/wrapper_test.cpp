@@ -383,25 +383,13 @@ TEST_P(WrapperTest, ReachesEveryHostileNameExactly) {
 TEST_P(WrapperTest, ReachesRandomNamesExactly) {
   // Random names, weighted towards the bytes that mean something to a
   // shell. The seed is printed on failure; VTRAIL_TEST_SEED repeats a run.
-  const char* seedText = std::getenv("VTRAIL_TEST_SEED");
-  const unsigned seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10))
-                                 : std::random_device{}();
+  const unsigned seed = TestSeed();
   SCOPED_TRACE("VTRAIL_TEST_SEED=" + std::to_string(seed));
   std::mt19937 random(seed);
   const std::string special = "'\"\\$`;&|<>(){}[]*?!#~%^=\n\t -.\x1b\x7f";
   std::vector<std::string> labels, targets;
   for (int i = 0; i < 40; ++i) {
-    std::string name;
-    const int length = 1 + static_cast<int>(random() % 24);
-    for (int k = 0; k < length; ++k) {
-      char c;
-      if (random() % 2)
-        c = special[random() % special.size()];
-      else
-        c = static_cast<char>(1 + random() % 255);
-      name += c == '/' ? '_' : c;
-    }
-    if (name == "." || name == "..") name += "x";
+    const std::string name = RandomName(random, special, 24);
     const std::string label = "r" + std::to_string(10 + i);
     ASSERT_TRUE(MakeDirectories(root_ + "/" + label + "/" + name));
     labels.push_back("." + label);

@@ -1,5 +1,7 @@
 #include "tests/support/text.h"
 
+#include <cstdlib>
+
 bool IsUtf8(const std::string& text) {
   for (std::size_t i = 0; i < text.size();) {
     const auto byte = static_cast<unsigned char>(text[i]);
@@ -28,4 +30,22 @@ bool IsUtf8(const std::string& text) {
     i += length;
   }
   return true;
+}
+
+unsigned TestSeed() {
+  const char* seedText = std::getenv("VTRAIL_TEST_SEED");
+  return seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10))
+                  : std::random_device{}();
+}
+
+std::string RandomName(std::mt19937& random, const std::string& special, int maxLength) {
+  std::string name;
+  const int length = 1 + static_cast<int>(random() % static_cast<unsigned>(maxLength));
+  for (int k = 0; k < length; ++k) {
+    const char c =
+        random() % 2 ? special[random() % special.size()] : static_cast<char>(1 + random() % 255);
+    name += c == '/' ? '_' : c;
+  }
+  if (name == "." || name == "..") name += "x";
+  return name;
 }
