@@ -63,8 +63,10 @@ char CurrentDriveLetter();
 // and whether it is a directory or a link to one.
 using ListingSink = void (*)(const char* name, std::size_t length, bool isDirectory);
 
-// Lists the current directory in the file system's own order, "." and ".."
-// possibly among the entries. A directory that cannot be read lists nothing.
+// Lists the current directory in the order NTFS gives: on Win32 every entry
+// as the file system lists it, "." and ".." possibly among them; on POSIX
+// the subdirectories alone, sorted the way NTFS sorts a directory. A
+// directory that cannot be read lists nothing.
 void ListCurrentDirectory(ListingSink sink);
 
 // Writes a NUL-terminated text straight to the user's console, never to
