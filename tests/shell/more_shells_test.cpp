@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -57,6 +58,8 @@ bool NushellEnters(const std::string& name) {
   }
   return IsUtf8(name) && name.back() != '\n' && name.back() != '\t';
 }
+
+void PrintTo(const Shell& shell, std::ostream* out) { *out << shell.name; }
 
 std::string Located(const char* name, const char* fallback) {
   if (HaveProgram(name)) return name;
