@@ -9,7 +9,7 @@
 #   share/doc/vtrail/changelog.gz       the history, as Debian keeps it
 #   share/man/man1/vtrail.1.gz          man 1 vtrail
 #
-# Windows (the zip): vtrail.exe, v.cmd and the guides side by side, so that
+# Windows (the zip): vtrail.exe, v.cmd, v.ps1 and the guides side by side, so that
 # one folder on PATH is the whole installation.
 include(GNUInstallDirs)
 
@@ -21,7 +21,7 @@ file(GLOB VTRAIL_WRAPPERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/shell/v.*)
 
 if(WIN32)
   install(TARGETS vtrail RUNTIME DESTINATION .)
-  list(FILTER VTRAIL_WRAPPERS INCLUDE REGEX "/v\\.cmd$")
+  list(FILTER VTRAIL_WRAPPERS INCLUDE REGEX "/v\\.(cmd|ps1)$")
   install(FILES ${VTRAIL_WRAPPERS} DESTINATION .)
   # Notepad and `type` expect CR LF.
   foreach(guide IN LISTS VTRAIL_GUIDES)

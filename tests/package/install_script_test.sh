@@ -60,9 +60,10 @@ fi
 # gives it a working `v`.
 mkdir -p "$work/tree/abcdef/ghijklm"
 for prefix in "$work/my tools/it's \$HOME \`x\` (a);b" "$home/odd dir/\$x's"; do
-  for shell in bash zsh fish dash mksh ksh yash xonsh elvish nu; do
+  for shell in bash zsh fish dash mksh ksh yash xonsh elvish nu pwsh; do
     program=$shell
     [[ $shell != nu ]] || program=$(command -v nu || ls "$source_dir"/build/nushell/node_modules/@nushell/*/bin/nu 2>/dev/null | head -n 1)
+    [[ $shell != pwsh ]] || program=$(command -v pwsh || ls "$HOME/.dotnet/tools/pwsh" 2>/dev/null)
     [[ -n $program ]] && command -v "$program" >/dev/null || continue
     line=$(cd "$work" && env -u PREFIX HOME="$home" SHELL="/usr/bin/$shell" "$source_dir/tools/install" "$prefix" 2>/dev/null |
       sed -n 's/^    //p') || { fail "tools/install into [$prefix] for $shell failed"; continue; }
@@ -72,15 +73,18 @@ for prefix in "$work/my tools/it's \$HOME \`x\` (a);b" "$home/odd dir/\$x's"; do
       # Without an editor, elvish is given one to hand v to.
       elvish) script="var v~; ${line%)}) &ns=(ns [&edit:=(ns [&add-var~={|n f| set v~ = \$f }])]); v .ab gh; echo \$pwd" ;;
       nu) script="$line; v .ab gh; print (pwd)" ;;
+      pwsh) script="$line; v .ab gh; (Get-Location).ProviderPath" ;;
       *) script="$line && v .ab gh && pwd" ;;
     esac
     case $shell in
       xonsh) flags=(--no-rc -c) ;;
       elvish) flags=(-norc -c) ;;
       nu) flags=(--no-config-file -c) ;;
+      pwsh) flags=(-NoLogo -NoProfile -Command) ;;
       *) flags=(-c) ;;
     esac
     out=$(cd "$work/tree" && env -i HOME="$home" PATH="$prefix/bin:/usr/bin:/bin" LANG=C.UTF-8 \
+      ${DOTNET_ROOT:+DOTNET_ROOT="$DOTNET_ROOT"} \
       "$program" "${flags[@]}" "$script" 2>"$work/err" </dev/null) || true
     [[ $out == "$work/tree/abcdef/ghijklm" ]] ||
       fail "$shell with [$line] printed [$out]: $(cat "$work/err")"

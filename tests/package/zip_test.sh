@@ -18,7 +18,7 @@ zip=$(echo "$work"/packages/vtrail-*-win64.zip)
 [[ -f $zip ]] || { echo "FAIL: cpack made no vtrail-*-win64.zip" >&2; exit 1; }
 
 folder=$(basename "$zip" .zip)
-diff <(printf '%s\n' "$folder/v.cmd" "$folder/v_englsh.txt" "$folder/v_german.txt" "$folder/vtrail.exe") \
+diff <(printf '%s\n' "$folder/v.cmd" "$folder/v.ps1" "$folder/v_englsh.txt" "$folder/v_german.txt" "$folder/vtrail.exe") \
   <(unzip -Z1 "$zip" | grep -v '/$' | sort) || fail "the zip does not hold exactly the expected files"
 
 mkdir "$work/unpacked"

@@ -1,5 +1,5 @@
-// v for xonsh (shell/v.xsh), elvish (shell/v.elv) and nushell (shell/v.nu)
-// in the real shells: every name the shell can hold lands exactly, nothing
+// v for xonsh (shell/v.xsh), elvish (shell/v.elv), nushell (shell/v.nu) and
+// PowerShell (shell/v.ps1) in the real shells: every name the shell can hold lands exactly, nothing
 // vtrail prints runs, a miss fails and stays, the cycling, the printing
 // options, VTRAIL, a cd of the user's own, and an interactive session in a
 // real terminal with the start-up line.
@@ -52,6 +52,12 @@ struct Shell {
 
 // nushell keeps names as UTF-8 text, and its cd drops a final tab or line
 // feed and the control characters other than tab and line feed.
+// PowerShell keeps names as UTF-16 text, and reads a backslash as a
+// separator on every platform.
+bool PowerShellEnters(const std::string& name) {
+  return IsUtf8(name) && name.find('\\') == std::string::npos;
+}
+
 bool NushellEnters(const std::string& name) {
   for (const char c : name) {
     if (c != '\t' && c != '\n' && static_cast<unsigned char>(c) < 0x20) return false;
@@ -155,6 +161,37 @@ const std::vector<Shell>& Shells() {
        {"@NU@"},
        "v .ab gh; $env.PWD | save -f '@OUT@'",
        NushellEnters},
+      {"pwsh",
+       Located("pwsh", PWSH_PROGRAM),
+       "v.ps1",
+       {"@PWSH@", "-NoLogo", "-NoProfile", "-Command"},
+       ". $env:WRAPPER\n"
+       "$labels = [IO.File]::ReadAllText($env:LABELS).Split([char]0)\n"
+       "$out = [Console]::OpenStandardOutput()\n"
+       "foreach ($label in $labels[0..($labels.Count - 2)]) {\n"
+       "  Set-Location -LiteralPath $env:ROOT\n"
+       "  v $label '#' -ErrorAction SilentlyContinue\n"
+       "  $status = if ($?) { 0 } else { 1 }\n"
+       "  $bytes = [Text.Encoding]::UTF8.GetBytes(\"$status $((Get-Location).ProviderPath)`0\")\n"
+       "  $out.Write($bytes, 0, $bytes.Length)\n"
+       "}\n",
+       ". $env:WRAPPER\n"
+       "Set-Location -LiteralPath \"$env:ROOT/cyc\"\n"
+       "foreach ($step in 1..4) { v .c; (Get-Location).ProviderPath }\n"
+       "Set-Location -LiteralPath \"$env:ROOT/cyc\"\n"
+       "v --list .c\n"
+       "(Get-Location).ProviderPath\n",
+       "function Set-Location { 'hijacked' }\n"
+       "function cd { 'hijacked' }\n"
+       ". $env:WRAPPER\n"
+       "$env:VTRAIL = $env:FAKE\n"
+       "v 'a b' '*'\n"
+       "(Get-Location).ProviderPath\n",
+       ".config/powershell/Microsoft.PowerShell_profile.ps1",
+       ". '@WRAPPER@'\n",
+       {"@PWSH@", "-NoLogo"},
+       "v .ab gh; (Get-Location).ProviderPath | Set-Content -LiteralPath '@OUT@'",
+       PowerShellEnters},
   };
   return shells;
 }
@@ -201,7 +238,8 @@ class MoreShellsTest : public testing::TestWithParam<Shell> {
     environment.push_back("LABELS=" + file);
     std::vector<std::string> argv;
     for (const std::string& word : GetParam().scriptCommand)
-      argv.push_back(Replace(word, "@NU@", GetParam().program));
+      argv.push_back(
+          Replace(Replace(word, "@NU@", GetParam().program), "@PWSH@", GetParam().program));
     argv.push_back(Replace(script, "@WRAPPER@", Wrapper()));
     ProcessOptions options;
     options.environment = environment;
@@ -316,7 +354,7 @@ TEST_P(MoreShellsTest, WorksInAnInteractiveSession) {
   TmuxSession session(scratch_.path(), Environment());
   std::vector<std::string> command;
   for (const std::string& word : shell.interactiveCommand)
-    command.push_back(Replace(word, "@NU@", shell.program));
+    command.push_back(Replace(Replace(word, "@NU@", shell.program), "@PWSH@", shell.program));
   ASSERT_TRUE(session.Start(command, root_)) << session.error();
   for (int i = 0; i < 200 && session.Screen().find_first_not_of(" \n") == std::string::npos; ++i)
     usleep(50000);
