@@ -342,6 +342,21 @@ TEST_P(MoreShellsTest, RunsVtrailAndTheBuiltinCd) {
   EXPECT_EQ(ReadFile(scratch_.path() + "/args"), "--cycle\n\na b\n*\n");
 }
 
+// PowerShell's completion engine, which Tab asks: the names the search
+// takes for the word under the cursor, quoted for PowerShell.
+TEST_P(MoreShellsTest, CompletesInPowerShell) {
+  if (std::string(GetParam().name) != "pwsh") GTEST_SKIP() << "PowerShell only";
+  ASSERT_TRUE(MakeDirectories(root_ + "/comp/bet a's/inner x"));
+  const ProcessResult run =
+      Run(". $env:WRAPPER\n"
+          "Set-Location -LiteralPath \"$env:ROOT/comp\"\n"
+          "(TabExpansion2 -inputScript 'v .be' -cursorColumn 5).CompletionMatches.CompletionText\n"
+          "(TabExpansion2 -inputScript 'v .bet inn' -cursorColumn "
+          "10).CompletionMatches.CompletionText\n");
+  EXPECT_EQ(run.output, "'.bet a''s'\n'inner x'\n");
+  EXPECT_EQ(run.errors, "");
+}
+
 // The start-up line, in an interactive session on a real terminal.
 TEST_P(MoreShellsTest, WorksInAnInteractiveSession) {
   if (!HaveProgram("tmux")) FAIL() << "tmux is not installed (tools/test installs it)";
