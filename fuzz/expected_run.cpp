@@ -137,7 +137,24 @@ ExpectedRun WorkOutExpectedRun(const FuzzWorld& input) {
   RunResult& run = expected.run;
   run.status = 1;
   const SimWorld& world = input.world;
-  const std::vector<std::string>& arguments = input.arguments;
+  std::vector<std::string> arguments = input.arguments;
+
+  // Leading options: "--" ends them; an unknown one is refused by name.
+  static const char* const kKnownOptions[] = {"--help", "--version", "--list",  "--null",
+                                              "--nth",  "--pick",    "--cycle", "--complete"};
+  while (!arguments.empty() && arguments[0].rfind("--", 0) == 0) {
+    const std::string option = arguments[0];
+    arguments.erase(arguments.begin());
+    if (option == "--") break;
+    for (const char* known : kKnownOptions) {
+      if (option == known) {
+        expected.modelled = false;
+        return expected;
+      }
+    }
+    run.console = "vtrail: unknown option " + option + "; vtrail --help lists the options\n\r";
+    return expected;
+  }
 
   std::string drives;
   std::size_t first = 0;

@@ -12,6 +12,9 @@ struct ExpectedRun {
   // The usage banner: its first two lines are the program's own wording,
   // so only its last two are given in run.console.
   bool banner = false;
+  // Options that change what is written (--list, --pick, ...) are checked
+  // by their own tests; here only the plain command is worked out.
+  bool modelled = true;
 };
 
 ExpectedRun WorkOutExpectedRun(const FuzzWorld& input);
