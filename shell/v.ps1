@@ -78,17 +78,19 @@ function v {
         return
     }
 
+    # The dialect is the program's: cmd's from vtrail.exe (a state line
+    # "rem ..."), sh's from the POSIX program ("# ...").
     $state = $null
-    $comment = if ($onWindows) { 'rem ' } else { '# ' }
-    if ($script.StartsWith($comment)) {
-        $end = $script.IndexOf("`n")
-        $state = $script.Substring($comment.Length, $end - $comment.Length).TrimEnd("`r")
-        $script = $script.Substring($end + 1)
+    if ($script -match '^(rem|#) ([0-9a-f]*)\r?\n') {
+        $state = $Matches[2]
+        $script = $script.Substring($Matches[0].Length)
     }
-    if ($onWindows) {
+    $cmdDialect = -not $script.StartsWith("cd '")
+    if ($cmdDialect) {
         # An optional drive line, then cd and the path, bare or in double
         # quotes with every % doubled.
-        $drive = ''
+        # Without a drive line, the path is on the current drive.
+        $drive = (Microsoft.PowerShell.Management\Get-Location).Drive.Name + ':'
         if ($script -match '^(.):\r\n') {
             $drive = $Matches[1] + ':'
             $script = $script.Substring(4)
@@ -124,7 +126,7 @@ function v {
         $failed = $true
     }
     $now = (Microsoft.PowerShell.Management\Get-Location -PSProvider FileSystem).ProviderPath
-    if ($failed -or ($now -ne $path -and -not $onWindows)) {
+    if ($failed -or ($now -ne $path -and -not $cmdDialect)) {
         if ($now -ne $here) { Microsoft.PowerShell.Management\Set-Location -LiteralPath $here }
         $PSCmdlet.WriteError([Management.Automation.ErrorRecord]::new(
                 [Exception]::new('v: PowerShell cannot enter the directory found; the location stays'),

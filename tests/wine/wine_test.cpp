@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/process.h"
+#include "tests/support/tmux_session.h"
 #include "tests/wine/wine_world.h"
 
 namespace {
@@ -290,6 +292,47 @@ TEST(Wrapper, PassesPrintingOptionsThrough) {
   EXPECT_EQ(ran.output, "D:\\Xab\r\n");
   EXPECT_EQ(InCmd("v --list zz9x").status, 1);
   EXPECT_EQ(InCmd("v --nth 2 ab gh & cd").output, "D:\\xab\\ghost\r\n");
+}
+
+// v.ps1 with vtrail.exe: VTRAIL names a launcher that runs it in Wine, and
+// PowerShell drives D: to G: root at Wine's. The drive line and path taken
+// out of the cmd-dialect script land for real, and a repeated command
+// line cycles. (PowerShell on Linux tells case apart, so the names the
+// cycle lands in are lower case.)
+TEST(PowerShell, LandsWithVtrailExe) {
+  if (std::string(PWSH_PROGRAM).empty())
+    GTEST_SKIP() << "pwsh is not installed (tools/test installs it)";
+  MakeDirectory('g', "\\pw\\one\\two");
+  MakeDirectory('g', "\\pw\\xone\\two");
+  const std::string launcher = wine.root + "/vtrail-in-wine";
+  {
+    std::ofstream out(launcher);
+    out << "#!/bin/sh\nexec '" << WINE64_PROGRAM << "' 'W:\\vtrail.exe' \"$@\"\n";
+  }
+  ASSERT_EQ(chmod(launcher.c_str(), 0755), 0);
+  std::string script = ". '" + std::string(V_PS1) + "'\n";
+  for (const char letter : {'d', 'e', 'f', 'g'}) {
+    script += "$null = New-PSDrive -Name " + std::string(1, static_cast<char>(letter - 32)) +
+              " -PSProvider FileSystem -Root '" + DriveDirectory(letter) + "'\n";
+  }
+  script +=
+      "Set-Location D:\\\n"
+      "v ab gh; (Get-Location).Path\n"
+      "Set-Location G:\\pw\n"
+      "v .one two; (Get-Location).Path\n"
+      "v .one two; (Get-Location).Path\n"
+      "v e: f: am zz; (Get-Location).Path\n"
+      "Set-Location D:\\\n"
+      "v zz9x -ErrorAction SilentlyContinue; \"$? $LASTEXITCODE $((Get-Location).Path)\"\n";
+  ProcessOptions options;
+  options.environment = CurrentEnvironment();
+  options.environment->push_back("VTRAIL=" + launcher);
+  options.directory = DriveDirectory('d');
+  options.timeoutSeconds = 120;
+  const ProcessResult ran =
+      RunProcess({PWSH_PROGRAM, "-NoLogo", "-NoProfile", "-Command", script}, options);
+  EXPECT_EQ(ran.output,
+            "D:/abcdef/ghijklm\nG:/pw/one/two\nG:/pw/xone/two\nF:/gamma/zz9\nFalse 1 D:/\n");
 }
 
 // Names that cmd.exe would take for more than a name in a bare or batch
