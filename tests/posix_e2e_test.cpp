@@ -191,6 +191,48 @@ TEST_F(PosixEndToEnd, PickOnATerminal) {
   }
 }
 
+// A search made long by strace delaying every directory read: after half
+// a second the terminal shows the count of directories listed, and at the
+// end (or at Ctrl-C) the screen holds exactly what it would without it.
+// (The trap keeps sh going after Ctrl-C without ignoring it in vtrail.)
+TEST_F(PosixEndToEnd, LongSearchShowsProgressAndStopsAtCtrlC) {
+  if (!HaveProgram("strace")) GTEST_SKIP() << "strace is not installed (tools/test installs it)";
+  for (const char first : std::string("abcdefgh"))
+    for (const char second : std::string("abcdefgh"))
+      MakeDirectories(root_ + "/wide/" + first + second + "/x/y");
+  for (const bool interrupt : {false, true}) {
+    SCOPED_TRACE(interrupt ? "Ctrl-C" : "to the end");
+    ScratchDirectory socket("vtrail-progress");
+    const std::string out = socket.path() + "/out", done = socket.path() + "/done";
+    TmuxSession session(socket.path(), {"PATH=/usr/bin:/bin", "HOME=" + socket.path()}, 100, 20);
+    ASSERT_TRUE(session.Start({"sh", "-c",
+                               "trap : INT; echo before; strace -o /dev/null "
+                               "-e inject=getdents64:delay_enter=10ms \"$0\" '.#' '#' '#' qqq "
+                               ">\"$1\"; echo $? >\"$2\"; sleep 60",
+                               kBinary, out, done},
+                              root_ + "/wide"))
+        << session.error();
+    for (int i = 0; i < 500 && session.Screen().find("directories listed") == std::string::npos;
+         ++i)
+      usleep(20000);
+    ASSERT_NE(session.Screen().find("before\n ("), std::string::npos) << session.Screen();
+    if (interrupt) session.Press({"C-c"});
+    ASSERT_TRUE(WaitForFile(done, 30)) << session.Screen();
+    EXPECT_EQ(ReadFile(done), interrupt ? "130\n" : "1\n");
+    EXPECT_EQ(ReadFile(out), "");
+    // The count is erased by writing blanks over it.
+    std::string screen;
+    for (const char c : session.Screen()) {
+      if (c == '\n')
+        while (!screen.empty() && screen.back() == ' ') screen.pop_back();
+      screen += c;
+    }
+    EXPECT_EQ(screen.find("directories listed"), std::string::npos) << screen;
+    EXPECT_EQ(screen.substr(0, screen.find_last_not_of('\n') + 1),
+              interrupt ? "before" : "before\nSorry, similar directory names not found.");
+  }
+}
+
 TEST_F(PosixEndToEnd, MessagesGoToTheTerminal) {
   struct Case {
     std::vector<std::string> arguments;

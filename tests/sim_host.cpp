@@ -241,6 +241,9 @@ void ListCurrentDirectory(ListingSink sink) {
 
 void ConsoleWrite(const char* text) { sim->result.console += text; }
 
+// The simulated console is no terminal, and a terminal alone shows progress.
+void ShowProgress() {}
+
 int ConsoleRows() { return sim->world.consoleRows; }
 
 int ReadConsoleKey() {

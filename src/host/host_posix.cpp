@@ -10,11 +10,13 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -81,6 +83,88 @@ void WriteAll(int fd, const char* bytes, std::size_t length) {
     bytes += written;
     length -= static_cast<std::size_t>(written);
   }
+}
+
+int ConsoleFd() {
+  if (consoleFd < 0) {
+    consoleFd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (consoleFd < 0) consoleFd = STDERR_FILENO;
+  }
+  return consoleFd;
+}
+
+// Whether the console's last text left its line open ("searching D:").
+volatile sig_atomic_t consoleLineOpen = 0;
+
+// The count of listed directories on the console. It is written after the
+// console's text and taken back with backspaces, so that what stays on the
+// screen is exactly what was written there besides it.
+constexpr int64_t kProgressDelay = 500'000'000;
+constexpr int64_t kProgressInterval = 100'000'000;
+struct Progress {
+  bool on = false;
+  int64_t start = 0;
+  int64_t nextShow = 0;
+  uint64_t listed = 0;
+  volatile sig_atomic_t shownLength = 0;  // characters of the count on screen
+};
+Progress progress;
+
+int64_t MonotonicNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Async-signal-safe: only write.
+void ErasePending(int echoed = 0) {
+  const int length = progress.shownLength + echoed;
+  if (progress.shownLength <= 0) return;
+  char erase[3 * 80];
+  for (int i = 0; i < length; ++i) {
+    erase[i] = '\b';
+    erase[length + i] = ' ';
+    erase[2 * length + i] = '\b';
+  }
+  WriteAll(consoleFd, erase, static_cast<std::size_t>(3 * length));
+  progress.shownLength = 0;
+}
+
+void NoteListing() {
+  ++progress.listed;
+  if (!progress.on) return;
+  const int64_t now = MonotonicNanoseconds();
+  if (now < progress.nextShow) return;
+  progress.nextShow = now + kProgressInterval;
+  char text[64];
+  const int length = std::snprintf(text, sizeof text, " (%llu directories listed)",
+                                   static_cast<unsigned long long>(progress.listed));
+  if (length <= 0 || length >= 64) return;
+  const int shown = progress.shownLength;
+  char line[2 * 64];
+  std::memset(line, '\b', static_cast<std::size_t>(shown));
+  std::memcpy(line + shown, text, static_cast<std::size_t>(length));
+  // A shorter text cannot happen: the count only grows.
+  progress.shownLength = 0;
+  WriteAll(consoleFd, line, static_cast<std::size_t>(shown + length));
+  progress.shownLength = length;
+}
+
+// Ctrl-C: the screen is left as the console's text made it, its line
+// closed, and the process ends by the signal, so that the shell sees an
+// interrupted command (status 130) and a loop around it stops.
+void OnInterrupt(int) {
+  // The terminal has echoed the key as "^C" after the count; that goes too.
+  int echoed = 0;
+#ifdef ECHOCTL
+  termios modes;
+  if (tcgetattr(consoleFd, &modes) == 0 && (modes.c_lflag & ECHO) && (modes.c_lflag & ECHOCTL))
+    echoed = 2;
+#endif
+  ErasePending(echoed);
+  if (consoleLineOpen && consoleFd >= 0) WriteAll(consoleFd, "\n\r", 2);
+  signal(SIGINT, SIG_DFL);
+  raise(SIGINT);
 }
 
 void FlushOutput() {
@@ -455,6 +539,7 @@ bool EnterWholeDirectory(const char* whole) {
 char CurrentDriveLetter() { return '\0'; }
 
 void ListCurrentDirectory(ListingSink sink) {
+  NoteListing();
   HeldDirectory* current = currentHeld >= 0 ? &held[currentHeld] : nullptr;
   if (current && current->listed && lseek(current->fd, 0, SEEK_SET) != 0) current = nullptr;
   if (current) {
@@ -471,19 +556,27 @@ void ListCurrentDirectory(ListingSink sink) {
   close(fd);
 }
 
-namespace {
-
-int ConsoleFd() {
-  if (consoleFd < 0) {
-    consoleFd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (consoleFd < 0) consoleFd = STDERR_FILENO;
-  }
-  return consoleFd;
+void ConsoleWrite(const char* text) {
+  ErasePending();
+  const std::size_t length = std::strlen(text);
+  WriteAll(ConsoleFd(), text, length);
+  if (length > 0) consoleLineOpen = text[length - 1] != '\n' && text[length - 1] != '\r';
 }
 
-}  // namespace
-
-void ConsoleWrite(const char* text) { WriteAll(ConsoleFd(), text, std::strlen(text)); }
+void ShowProgress() {
+  if (!isatty(ConsoleFd())) return;
+  progress.start = MonotonicNanoseconds();
+  progress.nextShow = progress.start + kProgressDelay;
+  progress.on = true;
+  // A command started where Ctrl-C is ignored (in the background of a
+  // script) keeps ignoring it.
+  struct sigaction action {};
+  if (sigaction(SIGINT, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) return;
+  action = {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+}
 
 int ConsoleRows() {
   winsize size{};
@@ -529,6 +622,7 @@ void WriteStandardOutput(const char* bytes, std::size_t length) {
 }
 
 void EndProcess(int status) {
+  ErasePending();
   FlushOutput();
   _exit(status);
 }

@@ -178,6 +178,10 @@ void ConsoleWrite(const char* text) {
   WriteAll(console, text, static_cast<DWORD>(std::strlen(text)));
 }
 
+// The console of cmd.exe shows no count yet; Ctrl-C ends the process as
+// Windows does by default.
+void ShowProgress() {}
+
 int ConsoleRows() {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!GetConsoleScreenBufferInfo(console, &info)) return 24;

@@ -84,6 +84,7 @@ namespace {
 void SetUpSearch(int argc, char** argv, bool quiet) {
   search = SearchState{};
   search.quiet = quiet;
+  if (!quiet) host::ShowProgress();
   search.argCount = argc;
   const std::size_t slots = argc > 0 ? static_cast<std::size_t>(argc) : 1;
   search.args = static_cast<char**>(ArenaAllocate(&recordArena, sizeof(char*) * slots));
