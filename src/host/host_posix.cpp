@@ -167,7 +167,10 @@ void OnInterrupt(int) {
   raise(SIGINT);
 }
 
+// Standard output may be the same terminal (--list typed bare), so the
+// count goes first.
 void FlushOutput() {
+  ErasePending();
   WriteAll(STDOUT_FILENO, outputBuffer, outputUsed);
   outputUsed = 0;
 }
