@@ -73,11 +73,11 @@ void ListCurrentDirectory(ListingSink sink);
 // standard output.
 void ConsoleWrite(const char* text);
 
-// From now on, when the console is a terminal and the search has run for
-// half a second, a count of the directories listed is shown after the
-// console's text, and erased again before anything else is written there
-// or the process ends; Ctrl-C then closes the console line and ends the
-// process by the signal.
+// From now on, when the console is a terminal or a console window and the
+// search has run for half a second, a count of the directories listed is
+// shown after the console's text, and erased again before anything else is
+// written there or the process ends; Ctrl-C then closes the console line
+// and ends the process as interrupted.
 void ShowProgress();
 
 // The number of lines the console shows; 24 when it cannot tell.

@@ -119,7 +119,7 @@ int64_t MonotonicNanoseconds() {
 // Async-signal-safe: only write.
 void ErasePending(int echoed = 0) {
   const int length = progress.shownLength + echoed;
-  if (progress.shownLength <= 0) return;
+  if (progress.shownLength <= 0 || length >= 80) return;
   char erase[3 * 80];
   for (int i = 0; i < length; ++i) {
     erase[i] = '\b';

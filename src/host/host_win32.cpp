@@ -2,6 +2,7 @@
 // names come from the platform itself. Texts are in the ANSI code page.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -57,7 +58,62 @@ void WriteAll(HANDLE handle, const char* bytes, DWORD length) {
   }
 }
 
+// Whether the console's last text left its line open ("searching D:").
+volatile bool consoleLineOpen;
+
+// The count of listed directories on the console, written after its text
+// and taken back with backspaces, so that what stays in the window is
+// exactly what was written there besides it.
+constexpr ULONGLONG kProgressDelay = 500;  // milliseconds
+constexpr ULONGLONG kProgressInterval = 100;
+struct Progress {
+  bool on = false;
+  ULONGLONG nextShow = 0;
+  unsigned long long listed = 0;
+  volatile LONG shownLength = 0;  // characters of the count on screen
+};
+Progress progress;
+
+void ErasePending() {
+  const LONG length = InterlockedExchange(&progress.shownLength, 0);
+  if (length <= 0 || length >= 64) return;
+  char erase[3 * 64];
+  for (LONG i = 0; i < length; ++i) {
+    erase[i] = '\b';
+    erase[length + i] = ' ';
+    erase[2 * length + i] = '\b';
+  }
+  WriteAll(console, erase, static_cast<DWORD>(3 * length));
+}
+
+void NoteListing() {
+  ++progress.listed;
+  if (!progress.on) return;
+  const ULONGLONG now = GetTickCount64();
+  if (now < progress.nextShow) return;
+  progress.nextShow = now + kProgressInterval;
+  char text[64];
+  const int length =
+      std::snprintf(text, sizeof text, " (%llu directories listed)", progress.listed);
+  if (length <= 0 || length >= 64) return;
+  ErasePending();
+  WriteAll(console, text, static_cast<DWORD>(length));
+  progress.shownLength = length;
+}
+
+// Ctrl-C or Ctrl-Break: the window is left as the console's text made it,
+// its line closed, and the process ends as Windows ends one on Ctrl-C.
+BOOL WINAPI OnInterrupt(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  ErasePending();
+  if (consoleLineOpen) WriteAll(console, "\n\r", 2);
+  ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+// Standard output may be the same console (--list typed bare), so the
+// count goes first.
 void FlushOutput() {
+  ErasePending();
   WriteAll(output, outputBuffer, outputUsed);
   outputUsed = 0;
 }
@@ -156,6 +212,7 @@ const char* ReadCurrentDirectory() {
 // made from that reaches no directory, or another one. Such a name is left
 // out.
 void ListCurrentDirectory(ListingSink sink) {
+  NoteListing();
   WIN32_FIND_DATAW entry;
   // The basic form leaves out the short names, which nothing here reads.
   HANDLE find = FindFirstFileExW(L"*", FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
@@ -175,12 +232,19 @@ void ListCurrentDirectory(ListingSink sink) {
 }
 
 void ConsoleWrite(const char* text) {
-  WriteAll(console, text, static_cast<DWORD>(std::strlen(text)));
+  ErasePending();
+  const std::size_t length = std::strlen(text);
+  WriteAll(console, text, static_cast<DWORD>(length));
+  if (length > 0) consoleLineOpen = text[length - 1] != '\n' && text[length - 1] != '\r';
 }
 
-// The console of cmd.exe shows no count yet; Ctrl-C ends the process as
-// Windows does by default.
-void ShowProgress() {}
+void ShowProgress() {
+  DWORD mode = 0;
+  if (!GetConsoleMode(console, &mode)) return;
+  progress.nextShow = GetTickCount64() + kProgressDelay;
+  progress.on = true;
+  SetConsoleCtrlHandler(OnInterrupt, TRUE);
+}
 
 int ConsoleRows() {
   CONSOLE_SCREEN_BUFFER_INFO info;
@@ -227,6 +291,7 @@ void WriteStandardOutput(const char* bytes, std::size_t length) {
 }
 
 void EndProcess(int status) {
+  ErasePending();
   FlushOutput();
   ExitProcess(static_cast<UINT>(status));
 }

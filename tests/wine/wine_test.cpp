@@ -294,6 +294,43 @@ TEST(Wrapper, PassesPrintingOptionsThrough) {
   EXPECT_EQ(InCmd("v --nth 2 ab gh & cd").output, "D:\\xab\\ghost\r\n");
 }
 
+// A search that lists thousands of directories takes seconds under Wine:
+// after half a second the console shows the count, erased again at the
+// end, so the screen holds the drive line and the message alone. Ctrl-C
+// ends it as Windows ends a program on Ctrl-C, with nothing on standard
+// output. (Wine's terminal echoes the key as "^C" itself, over the end of
+// the count, which real consoles do not; so only the count's words are
+// looked for there.)
+TEST(Console, LongSearchShowsProgressAndStopsAtCtrlC) {
+  for (int a = 0; a < 30; ++a)
+    for (int b = 0; b < 30; ++b)
+      for (int c = 0; c < 4; ++c)
+        MakeDirectory('g', "\\wide\\d" + std::to_string(a) + "\\e" + std::to_string(b) + "\\f" +
+                               std::to_string(c) + "\\g");
+  const auto blanksDropped = [](const std::string& screen) {
+    std::string text;
+    for (const char c : screen + "\n") {
+      if (c == '\n')
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+      text += c;
+    }
+    text.pop_back();
+    return text;
+  };
+  const std::vector<std::string> command = {VtrailExe(), "g:", "wide", "#", "#", "#", "#", "qqq"};
+  Ran ran = RunWineOnTerminal(command, DriveDirectory('d'), "directories listed", {});
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.output, "");
+  EXPECT_EQ(blanksDropped(ran.screen), "searching G:\nSorry, similar directory names not found.");
+
+  ran = RunWineOnTerminal(command, DriveDirectory('d'), "directories listed", {"C-c"});
+  EXPECT_EQ(ran.status, 0x3a);  // STATUS_CONTROL_C_EXIT, as far as a Unix status holds it
+  EXPECT_EQ(ran.output, "");
+  EXPECT_EQ(ran.screen.find("directories listed"), std::string::npos) << ran.screen;
+  EXPECT_EQ(ran.screen.find("Sorry"), std::string::npos) << ran.screen;
+  EXPECT_EQ(ran.screen.rfind("searching G:", 0), 0u) << ran.screen;
+}
+
 // v.ps1 with vtrail.exe: VTRAIL names a launcher that runs it in Wine, and
 // PowerShell drives D: to G: root at Wine's. The drive line and path taken
 // out of the cmd-dialect script land for real, and a repeated command

@@ -186,8 +186,9 @@ Ran RunWineOnTerminal(const std::vector<std::string>& arguments, const std::stri
                       const std::string& waitFor, const std::vector<std::string>& keys) {
   const std::string base = wine.root + "/run" + std::to_string(++wine.runs);
   // The pane stays open after the program has ended so that its screen
-  // can be read; the status file says when that is.
-  const std::string script = WineCommand(arguments) + " >" + ShellWord(base + ".out") +
+  // can be read; the status file says when that is. The trap keeps sh
+  // going after a Ctrl-C meant for the program.
+  const std::string script = "trap : INT; " + WineCommand(arguments) + " >" + ShellWord(base + ".out") +
                              "; echo $? >" + ShellWord(base + ".tmp") + " && mv " +
                              ShellWord(base + ".tmp") + " " + ShellWord(base + ".status") +
                              "; exec sleep 600";
