@@ -44,22 +44,12 @@ ProcessResult RunInDirectory(const std::vector<std::string>& argv, const std::st
 class PosixEndToEnd : public testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/vtrail-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    root_ = name;
     for (const char* dir : {"abcdef/ghijklm", "abcdef/foo", "Xab/ghost",
                             "Program Files/Common Files", "cab", "ABcd/Upper", "it's/inner"})
       MakeDirectories(root_ + "/" + dir);
     std::ofstream(root_ + "/ab.txt") << "x";
     ASSERT_EQ(symlink("abcdef", (root_ + "/lnk").c_str()), 0);
     ASSERT_EQ(symlink("ab.txt", (root_ + "/flink").c_str()), 0);
-  }
-  void TearDown() override { RemoveTree(root_); }
-
-  static void MakeDirectories(const std::string& path) {
-    for (std::size_t at = 1; at != std::string::npos; at = path.find('/', at + 1))
-      mkdir(path.substr(0, at).c_str(), 0755);
-    mkdir(path.c_str(), 0755);
   }
 
   ProcessResult Run(std::vector<std::string> arguments,
@@ -68,7 +58,8 @@ class PosixEndToEnd : public testing::Test {
     return RunInDirectory(arguments, root_, terminal);
   }
 
-  std::string root_;
+  ScratchDirectory scratch_{"vtrail-e2e"};
+  const std::string root_ = scratch_.path();
 };
 
 TEST_F(PosixEndToEnd, ResultsOnStandardOutputOnly) {

@@ -244,15 +244,7 @@ void ExpectNotFound(const RunResult& run, const std::string& console = kNotFound
 // A scratch tree under /tmp that others may enter, removed at the end.
 class FaultTree : public testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/vtrail-faults-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    root_ = name;
-    ASSERT_EQ(chmod(name, 0755), 0);
-  }
-  void TearDown() override {
-    if (!root_.empty()) RemoveTree(root_.c_str());
-  }
+  void SetUp() override { ASSERT_EQ(chmod(root_.c_str(), 0755), 0); }
 
   std::string Path(const std::string& relative) const {
     return relative.empty() ? root_ : root_ + "/" + relative;
@@ -271,7 +263,8 @@ class FaultTree : public testing::Test {
     EXPECT_EQ(symlink(target.c_str(), Path(relative).c_str()), 0) << relative;
   }
 
-  std::string root_;
+  ScratchDirectory scratch_{"vtrail-faults"};
+  const std::string root_ = scratch_.path();
 };
 
 using PosixFaults = FaultTree;

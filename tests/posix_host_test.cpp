@@ -49,16 +49,8 @@ std::string CurrentDirectory() {
 
 class PosixHost : public testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/vtrail-host-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    root_ = name;
-    ASSERT_NE(getcwd(saved_, sizeof(saved_)), nullptr);
-  }
-  void TearDown() override {
-    ASSERT_EQ(chdir(saved_), 0);
-    RemoveTree(root_);
-  }
+  void SetUp() override { ASSERT_NE(getcwd(saved_, sizeof(saved_)), nullptr); }
+  void TearDown() override { ASSERT_EQ(chdir(saved_), 0); }
   void MakeDirectory(const std::string& relative) {
     ASSERT_EQ(mkdir((root_ + "/" + relative).c_str(), 0755), 0) << relative;
   }
@@ -69,7 +61,8 @@ class PosixHost : public testing::Test {
     EXPECT_EQ(CurrentDirectory(), path);
   }
 
-  std::string root_;
+  ScratchDirectory scratch_{"vtrail-host"};
+  const std::string root_ = scratch_.path();
   char saved_[PATH_MAX];
 };
 

@@ -103,7 +103,7 @@ constexpr int64_t kProgressDelay = 500'000'000;
 constexpr int64_t kProgressInterval = 100'000'000;
 struct Progress {
   bool on = false;
-  int64_t start = 0;
+  bool terminalChecked = false;  // the console is looked at once, when due
   int64_t nextShow = 0;
   uint64_t listed = 0;
   volatile sig_atomic_t shownLength = 0;  // characters of the count on screen
@@ -136,6 +136,11 @@ void NoteListing() {
   const int64_t now = MonotonicNanoseconds();
   if (now < progress.nextShow) return;
   progress.nextShow = now + kProgressInterval;
+  if (!progress.terminalChecked) {
+    progress.terminalChecked = true;
+    progress.on = isatty(ConsoleFd());
+    if (!progress.on) return;
+  }
   char text[64];
   const int length = std::snprintf(text, sizeof text, " (%llu directories listed)",
                                    static_cast<unsigned long long>(progress.listed));
@@ -154,15 +159,17 @@ void NoteListing() {
 // closed, and the process ends by the signal, so that the shell sees an
 // interrupted command (status 130) and a loop around it stops.
 void OnInterrupt(int) {
-  // The terminal has echoed the key as "^C" after the count; that goes too.
-  int echoed = 0;
-#ifdef ECHOCTL
+  // Only a terminal console is tidied; the terminal has echoed the key as
+  // "^C" after the count, and that goes too.
   termios modes;
-  if (tcgetattr(consoleFd, &modes) == 0 && (modes.c_lflag & ECHO) && (modes.c_lflag & ECHOCTL))
-    echoed = 2;
+  if (consoleFd >= 0 && tcgetattr(consoleFd, &modes) == 0) {
+    int echoed = 0;
+#ifdef ECHOCTL
+    if ((modes.c_lflag & ECHO) && (modes.c_lflag & ECHOCTL)) echoed = 2;
 #endif
-  ErasePending(echoed);
-  if (consoleLineOpen && consoleFd >= 0) WriteAll(consoleFd, "\n\r", 2);
+    ErasePending(echoed);
+    if (consoleLineOpen) WriteAll(consoleFd, "\n\r", 2);
+  }
   signal(SIGINT, SIG_DFL);
   raise(SIGINT);
 }
@@ -566,10 +573,10 @@ void ConsoleWrite(const char* text) {
   if (length > 0) consoleLineOpen = text[length - 1] != '\n' && text[length - 1] != '\r';
 }
 
+// Whether the console is a terminal is first asked when the count is due,
+// so that a search that ends sooner opens nothing for it.
 void ShowProgress() {
-  if (!isatty(ConsoleFd())) return;
-  progress.start = MonotonicNanoseconds();
-  progress.nextShow = progress.start + kProgressDelay;
+  progress.nextShow = MonotonicNanoseconds() + kProgressDelay;
   progress.on = true;
   // A command started where Ctrl-C is ignored (in the background of a
   // script) keeps ignoring it.
@@ -625,7 +632,6 @@ void WriteStandardOutput(const char* bytes, std::size_t length) {
 }
 
 void EndProcess(int status) {
-  ErasePending();
   FlushOutput();
   _exit(status);
 }

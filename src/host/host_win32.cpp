@@ -291,7 +291,6 @@ void WriteStandardOutput(const char* bytes, std::size_t length) {
 }
 
 void EndProcess(int status) {
-  ErasePending();
   FlushOutput();
   ExitProcess(static_cast<UINT>(status));
 }
