@@ -1,5 +1,6 @@
-# The v command for PowerShell 7 (Windows, Linux, macOS) and Windows
-# PowerShell 5.1. Dot-source it from $PROFILE:
+# The v command for PowerShell 7 (Windows, Linux, macOS); Windows
+# PowerShell 5.1 lacks ProcessStartInfo.ArgumentList, which it needs.
+# Dot-source it from $PROFILE:
 #
 #     . /path/to/v.ps1
 #
