@@ -4,18 +4,29 @@
 // entered once a listing is closed, as in the search.
 //
 // Usage: bare_walk held|path LEVELS   (LEVELS 1 lists the current directory)
+//        bare_walk parallel LEVELS THREADS
 //   held: the search's own way: each directory opened relative to its
 //         parent's descriptor, made current with fchdir, read with
 //         getdents64 in large batches.
 //   path: the plain way: chdir by the whole path, opendir/readdir.
+//   parallel: the floor for listing ahead: THREADS threads take directories
+//         from a shared stack, open each by its whole path and push its
+//         subdirectories, so that as many listings as there are threads
+//         wait for the disk at once.
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -107,18 +118,73 @@ void Walk(int fd, int levels) {
   std::free(names.text);
 }
 
+struct ParallelWalk {
+  std::mutex mutex;
+  std::condition_variable workReady;
+  std::vector<std::pair<std::string, int>> stack;  // path, levels
+  int busy = 0;
+};
+
+void RunParallelWorker(ParallelWalk* walk) {
+  alignas(struct dirent64) static thread_local char buffer[64 * 1024];
+  std::vector<std::string> found;
+  std::unique_lock<std::mutex> lock(walk->mutex);
+  for (;;) {
+    walk->workReady.wait(lock, [walk] { return !walk->stack.empty() || walk->busy == 0; });
+    if (walk->stack.empty()) return;
+    auto [directory, levels] = std::move(walk->stack.back());
+    walk->stack.pop_back();
+    ++walk->busy;
+    lock.unlock();
+    found.clear();
+    long seen = 0;
+    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      ssize_t got;
+      while ((got = getdents64(fd, buffer, sizeof(buffer))) > 0) {
+        for (ssize_t at = 0; at < got;) {
+          const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+          at += entry->d_reclen;
+          if (entry->d_type != DT_DIR || IsDot(entry->d_name)) continue;
+          ++seen;
+          if (levels > 1) found.push_back(directory + "/" + entry->d_name);
+        }
+      }
+      close(fd);
+    }
+    lock.lock();
+    if (fd >= 0) ++listedDirectories;
+    subdirectories += seen;
+    for (std::string& child : found) walk->stack.emplace_back(std::move(child), levels - 1);
+    --walk->busy;
+    walk->workReady.notify_all();
+  }
+}
+
+void WalkInParallel(int levels, int threads) {
+  ParallelWalk walk;
+  walk.stack.emplace_back(path, levels);
+  std::vector<std::thread> workers;
+  for (int i = 0; i < threads; ++i) workers.emplace_back(RunParallelWorker, &walk);
+  for (std::thread& worker : workers) worker.join();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool held = argc == 3 && std::strcmp(argv[1], "held") == 0;
   const bool byPath = argc == 3 && std::strcmp(argv[1], "path") == 0;
-  const int levels = argc == 3 ? std::atoi(argv[2]) : 0;
-  if ((!held && !byPath) || levels < 1 || !getcwd(path, sizeof(path))) {
-    std::fprintf(stderr, "usage: bare_walk held|path LEVELS\n");
+  const bool parallel = argc == 4 && std::strcmp(argv[1], "parallel") == 0;
+  const int levels = argc >= 3 ? std::atoi(argv[2]) : 0;
+  const int threads = parallel ? std::atoi(argv[3]) : 1;
+  if ((!held && !byPath && !parallel) || levels < 1 || threads < 1 || !getcwd(path, sizeof(path))) {
+    std::fprintf(stderr, "usage: bare_walk held|path LEVELS | bare_walk parallel LEVELS THREADS\n");
     return 2;
   }
   pathLength = std::strlen(path);
-  if (held) {
+  if (parallel) {
+    WalkInParallel(levels, threads);
+  } else if (held) {
     const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) Walk(fd, levels);
   } else {

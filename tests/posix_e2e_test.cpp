@@ -4,14 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "tests/support/process.h"
 #include "tests/support/scratch.h"
+#include "tests/support/text.h"
 #include "tests/support/tmux_session.h"
 
 namespace {
@@ -182,8 +185,9 @@ TEST_F(PosixEndToEnd, PickOnATerminal) {
   }
 }
 
-// A search made long by strace delaying every directory read: after half
-// a second the terminal shows the count of directories listed, and at the
+// A search made long by strace delaying every directory read, in every
+// thread, so the listing threads run when Ctrl-C comes: after half a
+// second the terminal shows the count of directories listed, and at the
 // end (or at Ctrl-C) the screen holds exactly what it would without it.
 // (The trap keeps sh going after Ctrl-C without ignoring it in vtrail.)
 TEST_F(PosixEndToEnd, LongSearchShowsProgressAndStopsAtCtrlC) {
@@ -197,7 +201,7 @@ TEST_F(PosixEndToEnd, LongSearchShowsProgressAndStopsAtCtrlC) {
     const std::string out = socket.path() + "/out", done = socket.path() + "/done";
     TmuxSession session(socket.path(), {"PATH=/usr/bin:/bin", "HOME=" + socket.path()}, 100, 20);
     ASSERT_TRUE(session.Start({"sh", "-c",
-                               "trap : INT; echo before; strace -o /dev/null "
+                               "trap : INT; echo before; strace -f -o /dev/null "
                                "-e inject=getdents64:delay_enter=10ms \"$0\" '.#' '#' '#' qqq "
                                ">\"$1\"; echo $? >\"$2\"; sleep 60",
                                kBinary, out, done},
@@ -307,3 +311,71 @@ TEST(PosixDrives, MapToMnt) {
 }
 
 }  // namespace
+
+// Listing ahead in worker threads must not change a byte of what the search
+// gives: a random tree with links and files among the directories, every
+// match enumerated and single results taken, with the workers on from the
+// few dozenth listing and with listing ahead off.
+TEST(PosixReadAhead, ChangesNothingTheSearchGives) {
+  const unsigned seed = TestSeed();
+  SCOPED_TRACE("VTRAIL_TEST_SEED=" + std::to_string(seed));
+  std::mt19937 random(seed);
+  ScratchDirectory scratch("vtrail-read-ahead");
+  const std::string root = scratch.path() + "/tree";
+  // Names from a small alphabet, so that abbreviations match often and
+  // ties between equal ranks decide results.
+  const std::string letters = "abAB_c";
+  std::vector<std::string> directories{root};
+  for (std::size_t i = 0; i < directories.size() && directories.size() < 600; ++i) {
+    const int depth = static_cast<int>(
+        std::count(directories[i].begin() + root.size(), directories[i].end(), '/'));
+    const int children = depth < 4 ? 6 - depth : 0;
+    for (int c = 0; c < children; ++c) {
+      std::string name;
+      for (int n = 1 + static_cast<int>(random() % 3); n > 0; --n) name += letters[random() % 6];
+      name += static_cast<char>('0' + c);  // unique among its siblings
+      const std::string path = directories[i] + "/" + name;
+      if (random() % 10 == 0) {
+        WriteFile(path, "a file");  // fails quietly when a directory has the name
+      } else if (random() % 12 == 0) {
+        symlink(directories[random() % directories.size()].c_str(), path.c_str());
+      } else if (MakeDirectories(path)) {
+        directories.push_back(path);
+      }
+    }
+  }
+  ASSERT_GT(directories.size(), 100u);
+
+  std::vector<std::vector<std::string>> commands;
+  for (int n = 0; n < 24; ++n) {
+    std::vector<std::string> arguments;
+    if (n % 3 == 0) arguments.push_back("--list");
+    if (n % 3 == 1) arguments.insert(arguments.end(), {"--nth", std::to_string(1 + random() % 20)});
+    arguments.push_back(".#");
+    for (int level = 1 + static_cast<int>(random() % 4); level > 0; --level) {
+      std::string abbreviation;
+      if (random() % 3 == 0) abbreviation = "#";
+      for (int k = static_cast<int>(random() % 3); k > 0; --k)
+        abbreviation += letters[random() % 6];
+      arguments.push_back(abbreviation.empty() ? "#" : abbreviation);
+    }
+    commands.push_back(arguments);
+  }
+  commands.push_back({"--list", ".#", "#", "#", "#", "#"});
+
+  for (auto arguments : commands) {
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    arguments.insert(arguments.begin(), kBinary);
+    ProcessResult runs[2];
+    for (int ahead = 0; ahead < 2; ++ahead) {
+      ProcessOptions options;
+      options.directory = root;
+      options.environment = std::vector<std::string>{
+          "PATH=/usr/bin:/bin", std::string("VTRAIL_READ_AHEAD=") + (ahead ? "always" : "off")};
+      runs[ahead] = RunProcess(arguments, options);
+    }
+    EXPECT_EQ(runs[1].status, runs[0].status);
+    EXPECT_EQ(runs[1].output, runs[0].output);
+    EXPECT_EQ(runs[1].errors, runs[0].errors);
+  }
+}

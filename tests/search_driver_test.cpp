@@ -2,6 +2,7 @@
 // the directories the simulated host was asked to list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -193,4 +194,57 @@ TEST(RunSearch, ResultThatCannotBeEnteredIsPassedOver) {
        {"C:\\", "C:\\a2", "D:\\", "D:\\a2"}},
   };
   for (const auto& c : cases) Check(world, c);
+}
+
+// What the search tells the host it will list next, which the host may read
+// ahead: every directory it lists below the start was announced, members of
+// one announced level come in the announced order, and a candidate of the
+// last level, which is entered and never listed, is not announced.
+TEST(ExpectListings, AnnouncesWhatTheSearchListsInItsOrder) {
+  const SimWorld world = WithDrives(
+      {{'C',
+        {Dir("a1", {Dir("xb2", {Dir("c")}), Dir("b1", {Dir("x")}), Dir("b3", {Dir("yc")})}),
+         Dir("a2", {Dir("b4", {Dir("c")}), Locked(Dir("b5", {Dir("c")}))}), Dir("za", {})}},
+       {'D', {Dir("a3", {Dir("b6", {Dir("cc")})})}}});
+  struct Run {
+    std::vector<std::string> arguments;
+    bool found;
+  };
+  const Run runs[] = {{{"a", "b", "q"}, false},
+                      {{"a", "b", "c"}, true},
+                      {{"c:", "d:", "a", "#", "cc"}, true},
+                      {{"c:", "d:", "#", "#", "#", "zz"}, false}};
+  for (const Run& r : runs) {
+    SCOPED_TRACE(testing::PrintToString(r.arguments));
+    const RunResult run = RunVtrail(world, r.arguments);
+    ASSERT_EQ(run.status, r.found ? 0 : 1);
+    std::vector<std::string> announced;
+    for (const auto& level : run.expectedListings)
+      announced.insert(announced.end(), level.begin(), level.end());
+    for (const auto& listed : run.listings) {
+      if (listed.size() == 3) continue;  // a drive's root starts the search there
+      EXPECT_EQ(std::count(announced.begin(), announced.end(), listed), 1) << listed;
+    }
+    for (const auto& level : run.expectedListings) {
+      std::size_t next = 0;
+      for (const auto& listed : run.listings) {
+        const auto at = std::find(level.begin(), level.end(), listed);
+        if (at == level.end()) continue;
+        EXPECT_GE(static_cast<std::size_t>(at - level.begin()), next) << listed;
+        next = static_cast<std::size_t>(at - level.begin()) + 1;
+      }
+    }
+    if (r.found) {
+      // "cd \a1\b3\yc" or with a drive line: the path after "cd ".
+      const std::string match = run.output.substr(run.output.rfind("cd ") + 3);
+      for (const auto& path : announced) EXPECT_EQ(path.find(match), std::string::npos) << path;
+    } else {
+      // A miss lists every announced directory that can be entered.
+      for (const auto& path : announced) {
+        if (path.find("b5") != std::string::npos) continue;
+        EXPECT_NE(std::find(run.listings.begin(), run.listings.end(), path), run.listings.end())
+            << path;
+      }
+    }
+  }
 }

@@ -239,6 +239,13 @@ void ListCurrentDirectory(ListingSink sink) {
     sink(child.name.c_str(), child.name.size(), child.isDirectory);
 }
 
+void ExpectListings(const char* const* paths, std::size_t count) {
+  std::vector<std::string> level;
+  for (std::size_t i = 0; i < count; ++i)
+    level.push_back(std::string(1, sim->currentDrive) + ":" + paths[i]);
+  sim->result.expectedListings.push_back(std::move(level));
+}
+
 void ConsoleWrite(const char* text) { sim->result.console += text; }
 
 // The simulated console is no terminal, and a terminal alone shows progress.
@@ -265,7 +272,12 @@ void EndProcess(int status) {
   AppendField(&report, sim->result.console);
   AppendField(&report, sim->result.output);
   AppendField(&report, FinalDirectory());
+  AppendField(&report, std::to_string(sim->result.listings.size()));
   for (const auto& listing : sim->result.listings) AppendField(&report, listing);
+  for (const auto& level : sim->result.expectedListings) {
+    AppendField(&report, std::to_string(level.size()));
+    for (const auto& path : level) AppendField(&report, path);
+  }
   std::size_t at = 0;
   while (at < report.size()) {
     const ssize_t written = write(sim->reportFd, report.data() + at, report.size() - at);
@@ -321,7 +333,14 @@ RunResult RunVtrail(const SimWorld& world, const std::vector<std::string>& argum
   ReadField(report, &at, &result.console);
   ReadField(report, &at, &result.output);
   ReadField(report, &at, &result.finalDirectory);
-  while (ReadField(report, &at, &field)) result.listings.push_back(field);
+  ReadField(report, &at, &field);
+  for (std::size_t n = std::stoul(field); n > 0 && ReadField(report, &at, &field); --n)
+    result.listings.push_back(field);
+  while (ReadField(report, &at, &field)) {
+    std::vector<std::string>& level = result.expectedListings.emplace_back();
+    for (std::size_t n = std::stoul(field); n > 0 && ReadField(report, &at, &field); --n)
+      level.push_back(field);
+  }
   return result;
 }
 

@@ -53,6 +53,8 @@ struct RunResult {
   // Each directory listed, in order: its drive letter, ':' and the path it
   // was entered by ("X:\\" for a root).
   std::vector<std::string> listings;
+  // Each level the search said it would list next, in the same form.
+  std::vector<std::vector<std::string>> expectedListings;
   std::string finalDirectory;  // current drive and directory at the end
 };
 

@@ -32,7 +32,10 @@
 #include <sys/param.h>
 #endif
 
+#include <pthread.h>
+
 #include "host/host.h"
+#include "host/read_ahead.h"
 
 namespace host {
 
@@ -216,17 +219,20 @@ bool IsKernelFileSystemType(unsigned long type) {
 constexpr unsigned long kTmpfsType = 0x01021994;
 
 // devtmpfs reports itself as tmpfs; it is told apart as the file system
-// mounted at /dev.
+// mounted at /dev. Asked from the listing threads too.
 bool IsOnDeviceFileSystem(int fd) {
-  static int known = 0;  // 0 not yet looked at, 1 /dev is a mount, -1 not
-  static dev_t devDevice;
-  if (known == 0) {
-    struct stat dev, root;
-    known = stat("/dev", &dev) == 0 && stat("/", &root) == 0 && dev.st_dev != root.st_dev ? 1 : -1;
-    devDevice = dev.st_dev;
-  }
+  struct DevMount {
+    bool isMount;
+    dev_t device;
+  };
+  static const DevMount dev = [] {
+    struct stat devStat, rootStat;
+    const bool isMount = stat("/dev", &devStat) == 0 && stat("/", &rootStat) == 0 &&
+                         devStat.st_dev != rootStat.st_dev;
+    return DevMount{isMount, isMount ? devStat.st_dev : dev_t{}};
+  }();
   struct stat st;
-  return known == 1 && fstat(fd, &st) == 0 && st.st_dev == devDevice;
+  return dev.isMount && fstat(fd, &st) == 0 && st.st_dev == dev.device;
 }
 
 bool HoldsNoUserDirectories(int fd) {
@@ -369,37 +375,42 @@ std::size_t WholePath(const char* path) {
 // The subdirectories of one listing, gathered so that they can be handed
 // on in the order NTFS lists a directory: the file system's own order
 // differs between file systems (hash order on ext4), and the order decides
-// between candidates that rank equal.
+// between candidates that rank equal. One per thread that lists.
 struct GatheredName {
   uint64_t key;  // the first eight bytes, a to z read as A to Z, big-endian
   uint32_t offset;
   uint32_t length;
 };
-std::vector<char> gatheredText;
-std::vector<GatheredName> gatheredNames;
+struct Gathered {
+  std::vector<char> text;
+  std::vector<GatheredName> names;
+  std::vector<GatheredName> sorted;  // room for the counting passes
+  std::vector<uint32_t> counts;
+  alignas(8) char buffer[64 * 1024];  // what the kernel hands over
+};
 
 unsigned char UpperAscii(unsigned char c) {
   return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
 }
 
-void Gather(int dirFd, const char* name, unsigned char type) {
+void Gather(Gathered* gathered, int dirFd, const char* name, unsigned char type) {
   if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) return;
   if (!IsDirectory(dirFd, name, type)) return;
   const std::size_t length = std::strlen(name);
   uint64_t key = 0;
   for (std::size_t i = 0; i < 8; ++i)
     key = key << 8 | (i < length ? UpperAscii(static_cast<unsigned char>(name[i])) : 0);
-  gatheredNames.push_back(
-      {key, static_cast<uint32_t>(gatheredText.size()), static_cast<uint32_t>(length)});
-  gatheredText.insert(gatheredText.end(), name, name + length + 1);
+  gathered->names.push_back(
+      {key, static_cast<uint32_t>(gathered->text.size()), static_cast<uint32_t>(length)});
+  gathered->text.insert(gathered->text.end(), name, name + length + 1);
 }
 
 // Names compared byte by byte with a to z read as A to Z; names equal that
 // way in plain byte order.
-inline bool ListedBefore(const GatheredName& a, const GatheredName& b) {
+inline bool ListedBefore(const char* text, const GatheredName& a, const GatheredName& b) {
   if (a.key != b.key) return a.key < b.key;
-  const auto* x = reinterpret_cast<const unsigned char*>(gatheredText.data() + a.offset);
-  const auto* y = reinterpret_cast<const unsigned char*>(gatheredText.data() + b.offset);
+  const auto* x = reinterpret_cast<const unsigned char*>(text + a.offset);
+  const auto* y = reinterpret_cast<const unsigned char*>(text + b.offset);
   const std::size_t common = std::min(a.length, b.length);
   for (std::size_t i = 8; i < common; ++i) {
     if (UpperAscii(x[i]) != UpperAscii(y[i])) return UpperAscii(x[i]) < UpperAscii(y[i]);
@@ -408,21 +419,22 @@ inline bool ListedBefore(const GatheredName& a, const GatheredName& b) {
   return std::memcmp(x, y, a.length) < 0;
 }
 
-// Sorts gatheredNames into listing order. A large directory is sorted on
-// its keys by four counting passes over 16 bits each, which costs a few
+// Sorts the gathered names into listing order. A large directory is sorted
+// on its keys by four counting passes over 16 bits each, which costs a few
 // operations a name where comparing costs some dozens; only names whose
 // first eight bytes agree are then compared whole.
-void SortGathered() {
-  const auto before = [](const GatheredName& a, const GatheredName& b) {
-    return ListedBefore(a, b);
+void SortGathered(Gathered* gathered) {
+  const char* text = gathered->text.data();
+  const auto before = [text](const GatheredName& a, const GatheredName& b) {
+    return ListedBefore(text, a, b);
   };
-  std::vector<GatheredName>& names = gatheredNames;
+  std::vector<GatheredName>& names = gathered->names;
   if (names.size() < 4096) {
     std::sort(names.begin(), names.end(), before);
     return;
   }
-  static std::vector<GatheredName> sorted;
-  static std::vector<uint32_t> counts;
+  std::vector<GatheredName>& sorted = gathered->sorted;
+  std::vector<uint32_t>& counts = gathered->counts;
   sorted.resize(names.size());
   for (int shift = 0; shift < 64; shift += 16) {
     counts.assign(65537, 0);
@@ -439,31 +451,22 @@ void SortGathered() {
   }
 }
 
-void HandOnInOrder(ListingSink sink) {
-  SortGathered();
-  for (const GatheredName& name : gatheredNames)
-    sink(gatheredText.data() + name.offset, name.length, true);
-  gatheredNames.clear();
-  gatheredText.clear();
-}
-
 #if defined(__linux__)
 // Reads the entries straight from the kernel, in large batches.
-void ReadEntries(int fd, ListingSink sink) {
-  alignas(struct dirent64) static char buffer[64 * 1024];
+void ReadEntries(Gathered* gathered, int fd) {
   for (;;) {
-    const ssize_t got = getdents64(fd, buffer, sizeof(buffer));
+    const ssize_t got = getdents64(fd, gathered->buffer, sizeof(gathered->buffer));
     if (got <= 0) break;
     for (ssize_t at = 0; at < got;) {
-      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+      const auto* entry = reinterpret_cast<const struct dirent64*>(gathered->buffer + at);
       at += entry->d_reclen;
-      Gather(fd, entry->d_name, entry->d_type);
+      Gather(gathered, fd, entry->d_name, entry->d_type);
     }
   }
-  HandOnInOrder(sink);
+  SortGathered(gathered);
 }
 #else
-void ReadEntries(int fd, ListingSink sink) {
+void ReadEntries(Gathered* gathered, int fd) {
   const int own = dup(fd);  // closedir closes the descriptor it was given
   if (own < 0) return;
   DIR* dir = fdopendir(own);
@@ -471,11 +474,27 @@ void ReadEntries(int fd, ListingSink sink) {
     close(own);
     return;
   }
-  while (const struct dirent* entry = readdir(dir)) Gather(fd, entry->d_name, entry->d_type);
+  while (const struct dirent* entry = readdir(dir))
+    Gather(gathered, fd, entry->d_name, entry->d_type);
   closedir(dir);
-  HandOnInOrder(sink);
+  SortGathered(gathered);
 }
 #endif
+
+Gathered mainGathered;
+
+void ReadAndHandOn(int fd, ListingSink sink) {
+  ReadEntries(&mainGathered, fd);
+  for (const GatheredName& name : mainGathered.names)
+    sink(mainGathered.text.data() + name.offset, name.length, true);
+  mainGathered.names.clear();
+  mainGathered.text.clear();
+}
+
+// The path that MakePathCurrent made current, as the search gave it; null
+// when the current directory was set some other way.
+const char* enteredPath;
+CollectedListing readAheadListing;
 
 }  // namespace
 
@@ -485,17 +504,22 @@ bool MakeDriveRootCurrent(char letter) {
   std::memcpy(drivePrefix, "/mnt/x", sizeof(drivePrefix));
   drivePrefix[5] = isLetter ? static_cast<char>(letter + 32) : '\0';
   currentHeld = -1;
+  enteredPath = nullptr;
+  ReadAheadForget();
   return isLetter && chdir(drivePrefix) == 0;
 }
 
 bool MakePathCurrent(const char* path) {
   const std::size_t length = WholePath(path);
-  return length > 0 && EnterPath(pathBuffer, length);
+  const bool entered = length > 0 && EnterPath(pathBuffer, length);
+  enteredPath = entered ? path : nullptr;
+  return entered;
 }
 
 // The shell's cd walks the whole path from /, where the held directories
 // would still reach a directory that was moved or renamed meanwhile.
 bool CanEnterPath(const char* path) {
+  enteredPath = nullptr;
   if (WholePath(path) == 0 || chdir(pathBuffer) != 0) return false;
   currentHeld = -1;
   return true;
@@ -540,6 +564,7 @@ const char* ReadWholeCurrentDirectory() { return ReadCurrentDirectory(); }
 
 // PWD too, so that the path the shell showed there is read back.
 bool EnterWholeDirectory(const char* whole) {
+  enteredPath = nullptr;
   if (chdir(whole) != 0) return false;
   setenv("PWD", whole, 1);
   currentHeld = -1;
@@ -550,6 +575,12 @@ char CurrentDriveLetter() { return '\0'; }
 
 void ListCurrentDirectory(ListingSink sink) {
   NoteListing();
+  ReadAheadNoteListing();
+  if (enteredPath && ReadAheadTake(enteredPath, &readAheadListing)) {
+    readAheadListing.HandOn(sink);
+    readAheadListing.Clear();
+    return;
+  }
   HeldDirectory* current = currentHeld >= 0 ? &held[currentHeld] : nullptr;
   if (current && current->listed && lseek(current->fd, 0, SEEK_SET) != 0) current = nullptr;
   if (current) {
@@ -557,13 +588,54 @@ void ListCurrentDirectory(ListingSink sink) {
     if (current->kind == FileSystemKind::kUnknown)
       current->kind =
           HoldsNoUserDirectories(current->fd) ? FileSystemKind::kKernel : FileSystemKind::kUser;
-    if (current->kind == FileSystemKind::kUser) ReadEntries(current->fd, sink);
+    if (current->kind == FileSystemKind::kUser) ReadAndHandOn(current->fd, sink);
     return;
   }
   const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
-  if (!HoldsNoUserDirectories(fd)) ReadEntries(fd, sink);
+  if (!HoldsNoUserDirectories(fd)) ReadAndHandOn(fd, sink);
   close(fd);
+}
+
+void ExpectListings(const char* const* paths, std::size_t count) {
+  ReadAheadExpect(paths, count, drivePrefix);
+}
+
+// Opened by the whole path, as the search would reach it: a listing thread
+// shares the process's current directory with the search.
+bool ListDirectoryAt(const char* path, CollectedListing* listing) {
+  thread_local Gathered* gathered = new Gathered;
+  const int fd = open(path, kOpenFlags);
+  if (fd < 0) return false;
+  if (!HoldsNoUserDirectories(fd)) ReadEntries(gathered, fd);
+  close(fd);
+  for (const GatheredName& name : gathered->names)
+    listing->Add(gathered->text.data() + name.offset, name.length, true);
+  gathered->names.clear();
+  gathered->text.clear();
+  return true;
+}
+
+bool StartWorkerThread(void (*run)()) {
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return false;
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_attr_setstacksize(&attributes, 256 * 1024);
+  // Signals stay with the main thread: Ctrl-C is handled there.
+  sigset_t all, saved;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &saved);
+  pthread_t thread;
+  const int failed = pthread_create(
+      &thread, &attributes,
+      [](void* routine) -> void* {
+        reinterpret_cast<void (*)()>(routine)();
+        return nullptr;
+      },
+      reinterpret_cast<void*>(run));
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  pthread_attr_destroy(&attributes);
+  return failed == 0;
 }
 
 void ConsoleWrite(const char* text) {

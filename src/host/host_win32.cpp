@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "host/host.h"
+#include "host/read_ahead.h"
 
 // The command line reaches main as typed: '*' and '?' are not expanded
 // against file names (MinGW's start-up code reads this flag).
@@ -158,6 +159,13 @@ std::string_view ForInterpreter(const char* bytes, std::size_t length) {
   return convertedScript;
 }
 
+// The path MakePathCurrent made current, as the search gave it; null when
+// the current directory was set some other way.
+const char* enteredPath;
+// The drive the search expects to list on ("D:"), found when first needed.
+char expectedDrive[3];
+CollectedListing readAheadListing;
+
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 }  // namespace
@@ -165,12 +173,22 @@ bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
 bool MakeDriveRootCurrent(char letter) {
   char root[] = "X:\\";
   root[0] = letter;
+  enteredPath = nullptr;
+  expectedDrive[0] = '\0';
+  ReadAheadForget();
   return SetCurrentDirectoryA(root) != 0;
 }
 
-bool MakePathCurrent(const char* path) { return SetCurrentDirectoryA(path) != 0; }
+bool MakePathCurrent(const char* path) {
+  const bool entered = SetCurrentDirectoryA(path) != 0;
+  enteredPath = entered ? path : nullptr;
+  return entered;
+}
 
-bool CanEnterPath(const char* path) { return SetCurrentDirectoryA(path) != 0; }
+bool CanEnterPath(const char* path) {
+  enteredPath = nullptr;
+  return SetCurrentDirectoryA(path) != 0;
+}
 
 // The cmd script changes drive on a line of its own.
 const char* AbsolutePathPrefix() { return ""; }
@@ -179,7 +197,11 @@ const char* ReadWholeCurrentDirectory() {
   return ReadCurrentDirectory() ? currentDirectory : nullptr;
 }
 
-bool EnterWholeDirectory(const char* whole) { return SetCurrentDirectoryA(whole) != 0; }
+bool EnterWholeDirectory(const char* whole) {
+  enteredPath = nullptr;
+  expectedDrive[0] = '\0';
+  return SetCurrentDirectoryA(whole) != 0;
+}
 
 char CurrentDriveLetter() {
   const char* current = ReadWholeCurrentDirectory();
@@ -206,18 +228,19 @@ const char* ReadCurrentDirectory() {
   return currentDirectory + 2;
 }
 
+namespace {
+
 // Listed in UTF-16 and carried into the ANSI code page here, so that a name
 // the code page cannot hold is seen: the A functions would hand it over
 // with '?' or a look-alike letter in place of what is missing, and a path
 // made from that reaches no directory, or another one. Such a name is left
-// out.
-void ListCurrentDirectory(ListingSink sink) {
-  NoteListing();
+// out. Each entry goes to `sink`, or into `listing` when there is one.
+bool ListMatching(const wchar_t* pattern, ListingSink sink, CollectedListing* listing) {
   WIN32_FIND_DATAW entry;
   // The basic form leaves out the short names, which nothing here reads.
-  HANDLE find = FindFirstFileExW(L"*", FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
+  HANDLE find = FindFirstFileExW(pattern, FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
                                  FIND_FIRST_EX_LARGE_FETCH);
-  if (find == INVALID_HANDLE_VALUE) return;
+  if (find == INVALID_HANDLE_VALUE) return false;
   const bool utf8 = GetACP() == CP_UTF8;
   char name[MAX_PATH * 4];
   do {
@@ -225,10 +248,62 @@ void ListCurrentDirectory(ListingSink sink) {
     const int length = WideCharToMultiByte(CP_ACP, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, entry.cFileName,
                                            -1, name, sizeof(name), nullptr, utf8 ? nullptr : &lost);
     if (length == 0 || lost) continue;
-    sink(name, static_cast<std::size_t>(length - 1),
-         (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+    const bool isDirectory = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (listing)
+      listing->Add(name, static_cast<std::size_t>(length - 1), isDirectory);
+    else
+      sink(name, static_cast<std::size_t>(length - 1), isDirectory);
   } while (FindNextFileW(find, &entry));
   FindClose(find);
+  return true;
+}
+
+DWORD WINAPI RunThread(void* routine) {
+  reinterpret_cast<void (*)()>(routine)();
+  return 0;
+}
+
+}  // namespace
+
+void ListCurrentDirectory(ListingSink sink) {
+  NoteListing();
+  ReadAheadNoteListing();
+  if (enteredPath && ReadAheadTake(enteredPath, &readAheadListing)) {
+    readAheadListing.HandOn(sink);
+    readAheadListing.Clear();
+    return;
+  }
+  ListMatching(L"*", sink, nullptr);
+}
+
+void ExpectListings(const char* const* paths, std::size_t count) {
+  if (expectedDrive[0] == '\0') {
+    expectedDrive[0] = CurrentDriveLetter();
+    expectedDrive[1] = ':';
+    if (expectedDrive[0] == '\0') return;  // not on a drive: nothing to read ahead
+  }
+  ReadAheadExpect(paths, count, expectedDrive);
+}
+
+// A worker has a current directory only in common with the search: it
+// lists by the whole path, drive included.
+bool ListDirectoryAt(const char* path, CollectedListing* listing) {
+  std::string pattern = path;
+  pattern += "\\*";
+  const int wideLength =
+      MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, pattern.c_str(), -1, nullptr, 0);
+  if (wideLength <= 0) return false;
+  std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
+  MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, pattern.c_str(), -1, wide.data(), wideLength);
+  return ListMatching(wide.c_str(), nullptr, listing);
+}
+
+bool StartWorkerThread(void (*run)()) {
+  HANDLE thread = CreateThread(nullptr, 256 * 1024, RunThread, reinterpret_cast<void*>(run),
+                               STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  if (!thread) return false;
+  CloseHandle(thread);
+  return true;
 }
 
 void ConsoleWrite(const char* text) {

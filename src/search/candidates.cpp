@@ -53,6 +53,16 @@ PathNode* NewCandidateNode(const PathNode* parent, std::size_t parentLength,
   return node;
 }
 
+// Tells the host the order in which the search will list this level's
+// candidates, so that it can read them ahead.
+void ExpectToList(const PathNode* head, std::size_t count) {
+  if (count == 0) return;
+  auto** paths = static_cast<const char**>(ArenaAllocate(&scratchArena, sizeof(char*) * count));
+  std::size_t i = 0;
+  for (const PathNode* node = head; node; node = node->next) paths[i++] = node->path;
+  host::ExpectListings(paths, i);
+}
+
 }  // namespace
 
 void LowerCaseAscii(char* text, std::size_t length) {
@@ -117,4 +127,5 @@ void ExpandCandidate() {
   PathNode* head = RankCandidates(candidates, candidateCount);
   search.candidateLists[search.level] = head;
   search.currentCandidates[search.level] = head;
+  if (search.level < LastLevel()) ExpectToList(head, candidateCount);
 }

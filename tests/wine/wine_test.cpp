@@ -494,6 +494,41 @@ TEST(Listing, NameOutsideTheAnsiCodePageIsLeftOut) {
   EXPECT_EQ(ran.output, "");
 }
 
+// Listing ahead in threads, with FindFirstFileExW by whole paths, gives
+// what the search's own listings give: every match of a tree with files,
+// names that differ in case only, and a name the ANSI code page lacks.
+TEST(Listing, ReadAheadChangesNothing) {
+  const char* names[] = {"ab", "Ba", "cab", "b c"};
+  for (int a = 0; a < 4; ++a)
+    for (int b = 0; b < 4; ++b)
+      for (int c = 0; c < 4; ++c) {
+        const std::string path = std::string("\\ahead\\") + names[a] + "\\" + names[b] +
+                                 std::to_string(a) + "\\" + names[c] + std::to_string(b);
+        MakeDirectory('g', path + "\\leaf");
+        if (c == 1) MakeFile('g', path + "\\file" + names[a]);
+      }
+  mkdir((DriveDirectory('g', "\\ahead\\ab") + "/x\xCE\xA9").c_str(), 0755);  // xΩ in UTF-8
+  const std::vector<std::vector<std::string>> commands = {
+      {"--list", "g:", "ahead", "#", "#", "#", "#"},
+      {"--list", "g:", "ahead", "a", "#", "b", "l"},
+      {"--list", "g:", "ahead", "#", "c", "#", "zz"},
+      {"g:", "ahead", "#", "#", "a", "leaf"},
+  };
+  for (auto command : commands) {
+    SCOPED_TRACE(testing::PrintToString(command));
+    command.insert(command.begin(), VtrailExe());
+    Ran runs[2];
+    for (int ahead = 0; ahead < 2; ++ahead) {
+      setenv("VTRAIL_READ_AHEAD", ahead ? "always" : "off", 1);
+      runs[ahead] = RunWine(command, DriveDirectory('d'));
+    }
+    unsetenv("VTRAIL_READ_AHEAD");
+    EXPECT_EQ(runs[1].status, runs[0].status);
+    EXPECT_EQ(runs[1].output, runs[0].output);
+    EXPECT_EQ(runs[1].errors, runs[0].errors);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

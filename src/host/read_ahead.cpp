@@ -1,0 +1,269 @@
+#include "host/read_ahead.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <utility>
+
+// The search lists directories depth first: the candidates of each level
+// it ranks, in order, each one's subtree before the next. So the expected
+// directories form a stack of batches, one per ranked level, the newest on
+// top; the search always wants the next directory of the top batch, or of
+// the batch below once the top one is done. Workers take from the top too.
+// When the search takes a directory, every batch above its own and every
+// directory before it in its batch are behind the search for good.
+
+namespace host {
+
+void CollectedListing::Add(const char* name, std::size_t length, bool isDirectory) {
+  entries.push_back(
+      {static_cast<uint32_t>(text.size()), static_cast<uint32_t>(length), isDirectory});
+  text.insert(text.end(), name, name + length + 1);
+}
+
+void CollectedListing::HandOn(ListingSink sink) const {
+  for (const Entry& entry : entries)
+    sink(text.data() + entry.offset, entry.length, entry.isDirectory);
+}
+
+void CollectedListing::Clear() {
+  text.clear();
+  entries.clear();
+}
+
+namespace {
+
+// Enough threads to keep a solid-state or network disk's queue full.
+constexpr int kWorkers = 16;
+// Listings started or waiting to be taken, and the bytes they hold: the
+// bounds on how far ahead of the search the workers run.
+constexpr std::size_t kWindow = 512;
+constexpr std::size_t kWindowBytes = 32u << 20;
+// The workers start once the search has listed this many directories
+// slower than a cache answers (a few microseconds each): a short search, or
+// one whose directories are all in memory, starts no thread, since the
+// threads would only take processor time from the search.
+constexpr int kListingsPerLook = 32;
+constexpr std::chrono::microseconds kSlowListing{40};
+
+enum class JobState { kWaiting, kListing, kListed, kFailed };
+
+struct Job {
+  const char* path;
+  JobState state = JobState::kWaiting;
+  bool abandoned = false;  // dropped while a worker lists it: the worker frees it
+  CollectedListing listing;
+};
+
+struct Batch {
+  std::vector<Job*> jobs;
+  std::size_t passed = 0;  // jobs before this one are behind the search
+  std::size_t nextToStart = 0;
+};
+
+// VTRAIL_READ_AHEAD=off turns listing ahead off; =always starts the
+// workers however fast the disk answers (the tests compare both ways).
+enum class Mode { kUnread, kOff, kWhenSlow, kAlways };
+
+struct ReadAhead {
+  std::mutex mutex;
+  std::condition_variable workReady;
+  std::vector<Batch> batches;  // the newest last
+  std::string prefix;
+  std::size_t started = 0;  // listing, listed or failed, not yet taken or dropped
+  std::size_t heldBytes = 0;
+  bool workersStarted = false;
+  Mode mode = Mode::kUnread;
+  // Listings since the search was last timed, and when that was.
+  int listingsLooked = 0;
+  std::chrono::steady_clock::time_point lookStart;
+};
+
+ReadAhead& state() {
+  static ReadAhead* readAhead = new ReadAhead;  // never destroyed: workers outlive main
+  return *readAhead;
+}
+
+std::size_t BytesOf(const CollectedListing& listing) {
+  return listing.text.size() + listing.entries.size() * sizeof(CollectedListing::Entry);
+}
+
+// With the lock held.
+void Drop(ReadAhead& ra, Job* job) {
+  switch (job->state) {
+    case JobState::kListing:
+      job->abandoned = true;
+      return;
+    case JobState::kListed:
+      ra.heldBytes -= BytesOf(job->listing);
+      --ra.started;
+      break;
+    case JobState::kFailed:
+      --ra.started;
+      break;
+    default:
+      break;
+  }
+  delete job;
+}
+
+void DropBatch(ReadAhead& ra, Batch& batch, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to; ++i) {
+    if (batch.jobs[i]) Drop(ra, batch.jobs[i]);
+    batch.jobs[i] = nullptr;
+  }
+}
+
+// The next directory to list, newest batch first; null when there is none
+// or the window is full. With the lock held.
+Job* NextJob(ReadAhead& ra) {
+  if (ra.started >= kWindow || ra.heldBytes >= kWindowBytes) return nullptr;
+  for (std::size_t b = ra.batches.size(); b-- > 0;) {
+    Batch& batch = ra.batches[b];
+    while (batch.nextToStart < batch.jobs.size()) {
+      Job* job = batch.jobs[batch.nextToStart++];
+      if (job && job->state == JobState::kWaiting) return job;
+    }
+  }
+  return nullptr;
+}
+
+void RunWorker() {
+  ReadAhead& ra = state();
+  CollectedListing listing;
+  std::string path;
+  std::unique_lock<std::mutex> lock(ra.mutex);
+  for (;;) {
+    Job* job = NextJob(ra);
+    if (!job) {
+      ra.workReady.wait(lock);
+      continue;
+    }
+    job->state = JobState::kListing;
+    ++ra.started;
+    path = ra.prefix;
+    path += job->path;
+    lock.unlock();
+    listing.Clear();
+    const bool listed = ListDirectoryAt(path.c_str(), &listing);
+    lock.lock();
+    if (job->abandoned) {
+      --ra.started;
+      delete job;
+      continue;
+    }
+    job->state = listed ? JobState::kListed : JobState::kFailed;
+    if (listed) {
+      std::swap(job->listing, listing);
+      ra.heldBytes += BytesOf(job->listing);
+    }
+  }
+}
+
+bool Enabled(ReadAhead& ra) {
+  if (ra.mode == Mode::kUnread) {
+    const char* setting = std::getenv("VTRAIL_READ_AHEAD");
+    ra.mode = Mode::kWhenSlow;
+    if (setting && std::strcmp(setting, "off") == 0) ra.mode = Mode::kOff;
+    if (setting && std::strcmp(setting, "always") == 0) ra.mode = Mode::kAlways;
+  }
+  return ra.mode != Mode::kOff;
+}
+
+}  // namespace
+
+void ReadAheadExpect(const char* const* paths, std::size_t count, const char* prefix) {
+  ReadAhead& ra = state();
+  if (count == 0 || !Enabled(ra)) return;
+  std::lock_guard<std::mutex> lock(ra.mutex);
+  ra.prefix = prefix;
+  Batch batch;
+  batch.jobs.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    Job* job = new Job;
+    job->path = paths[i];
+    batch.jobs.push_back(job);
+  }
+  ra.batches.push_back(std::move(batch));
+  if (!ra.workersStarted) return;
+  if (count >= static_cast<std::size_t>(kWorkers)) {
+    ra.workReady.notify_all();
+  } else {
+    for (std::size_t i = 0; i < count; ++i) ra.workReady.notify_one();
+  }
+}
+
+bool ReadAheadTake(const char* path, CollectedListing* listing) {
+  ReadAhead& ra = state();
+  if (ra.batches.empty()) return false;  // read by this thread alone
+  std::lock_guard<std::mutex> lock(ra.mutex);
+  std::size_t b = ra.batches.size();
+  std::size_t index = 0;
+  while (b-- > 0) {
+    Batch& batch = ra.batches[b];
+    for (index = batch.passed; index < batch.jobs.size(); ++index) {
+      if (batch.jobs[index] && batch.jobs[index]->path == path) break;
+    }
+    if (index < batch.jobs.size()) break;
+  }
+  if (b == static_cast<std::size_t>(-1)) return false;  // not expected: a start directory
+
+  for (std::size_t above = b + 1; above < ra.batches.size(); ++above)
+    DropBatch(ra, ra.batches[above], ra.batches[above].passed, ra.batches[above].jobs.size());
+  ra.batches.resize(b + 1);
+  Batch& batch = ra.batches[b];
+  DropBatch(ra, batch, batch.passed, index);
+  batch.passed = index + 1;
+  if (batch.nextToStart < batch.passed) batch.nextToStart = batch.passed;
+  Job* job = batch.jobs[index];
+  batch.jobs[index] = nullptr;
+
+  // A directory a worker is listing right now is listed by the caller as
+  // well: on a cold disk both wait for the same read, and on a warm one
+  // listing costs less than a thread switch.
+  const bool listed = job->state == JobState::kListed;
+  if (listed) {
+    ra.heldBytes -= BytesOf(job->listing);
+    std::swap(*listing, job->listing);
+  }
+  if (job->state == JobState::kListing) {
+    job->abandoned = true;
+  } else {
+    if (job->state != JobState::kWaiting) --ra.started;
+    delete job;
+  }
+  // Workers wait for room only when the window was full; waking them for
+  // nothing to do costs more than the listing.
+  if (ra.workersStarted && ra.started + 1 >= kWindow) ra.workReady.notify_one();
+  return listed;
+}
+
+void ReadAheadForget() {
+  ReadAhead& ra = state();
+  if (ra.batches.empty()) return;
+  std::lock_guard<std::mutex> lock(ra.mutex);
+  for (Batch& batch : ra.batches) DropBatch(ra, batch, batch.passed, batch.jobs.size());
+  ra.batches.clear();
+}
+
+void ReadAheadNoteListing() {
+  ReadAhead& ra = state();
+  if (ra.workersStarted || !Enabled(ra)) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (ra.listingsLooked++ == 0) ra.lookStart = now;
+  if (ra.listingsLooked <= kListingsPerLook) return;
+  const bool slow = now - ra.lookStart >= kListingsPerLook * kSlowListing;
+  ra.listingsLooked = 0;
+  if (!slow && ra.mode != Mode::kAlways) return;
+  std::lock_guard<std::mutex> lock(ra.mutex);
+  ra.workersStarted = true;
+  for (int i = 0; i < kWorkers; ++i) {
+    if (!StartWorkerThread(RunWorker)) break;  // fewer workers still help
+  }
+  ra.workReady.notify_all();
+}
+
+}  // namespace host
