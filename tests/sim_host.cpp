@@ -239,7 +239,7 @@ void ListCurrentDirectory(ListingSink sink) {
     sink(child.name.c_str(), child.name.size(), child.isDirectory);
 }
 
-void ExpectListings(const char* const* paths, std::size_t count) {
+void ExpectListings(const char* const* paths, std::size_t count, bool) {
   std::vector<std::string> level;
   for (std::size_t i = 0; i < count; ++i)
     level.push_back(std::string(1, sim->currentDrive) + ":" + paths[i]);

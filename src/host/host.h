@@ -70,12 +70,13 @@ using ListingSink = void (*)(const char* name, std::size_t length, bool isDirect
 void ListCurrentDirectory(ListingSink sink);
 
 // The directories the search will list next, in the order it will come to
-// them: the ranked candidates of a level above the last. The paths, as
-// MakePathCurrent takes them, stay valid and unchanged until the process
-// ends. When one of these very pointers is made current and listed, the
-// listing may have been read in the background meanwhile; what the listing
-// holds is the same either way.
-void ExpectListings(const char* const* paths, std::size_t count);
+// them: the ranked candidates of a level above the last; and whether it
+// will list their matching subdirectories too (a level below them that is
+// not the last). The paths, as MakePathCurrent takes them, stay valid and
+// unchanged until the process ends. When one of these very pointers is
+// made current and listed, the listing may have been read in the
+// background meanwhile; what the listing holds is the same either way.
+void ExpectListings(const char* const* paths, std::size_t count, bool subdirectoriesFollow);
 
 // Writes a NUL-terminated text straight to the user's console, never to
 // standard output.

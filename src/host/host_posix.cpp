@@ -597,8 +597,8 @@ void ListCurrentDirectory(ListingSink sink) {
   close(fd);
 }
 
-void ExpectListings(const char* const* paths, std::size_t count) {
-  ReadAheadExpect(paths, count, drivePrefix);
+void ExpectListings(const char* const* paths, std::size_t count, bool subdirectoriesFollow) {
+  ReadAheadExpect(paths, count, subdirectoriesFollow, drivePrefix);
 }
 
 // Opened by the whole path, as the search would reach it: a listing thread

@@ -54,7 +54,8 @@ enum class JobState { kWaiting, kListing, kListed, kFailed };
 struct Job {
   const char* path;
   JobState state = JobState::kWaiting;
-  bool abandoned = false;  // dropped while a worker lists it: the worker frees it
+  std::size_t nextToWarm = 0;  // the listing's entry whose reading comes next
+  bool abandoned = false;      // dropped while a worker lists it: the worker frees it
   CollectedListing listing;
 };
 
@@ -62,6 +63,20 @@ struct Batch {
   std::vector<Job*> jobs;
   std::size_t passed = 0;  // jobs before this one are behind the search
   std::size_t nextToStart = 0;
+  // Whether the search lists the matching subdirectories of these
+  // directories too. Their subdirectories are then read in advance, for
+  // the page cache alone, once a worker has found them: the search will
+  // ask for those that match as soon as it ranks them, too late for the
+  // disk.
+  bool subdirectoriesFollow = false;
+  std::size_t nextToWarm = 0;  // the job whose subdirectories are read next
+};
+
+// What a worker does next: list a job for the search, or read a directory
+// only so that the disk has been read when the search gets there.
+struct Task {
+  Job* job = nullptr;
+  std::string warmPath;
 };
 
 // VTRAIL_READ_AHEAD=off turns listing ahead off; =always starts the
@@ -117,31 +132,74 @@ void DropBatch(ReadAhead& ra, Batch& batch, std::size_t from, std::size_t to) {
   }
 }
 
-// The next directory to list, newest batch first; null when there is none
-// or the window is full. With the lock held.
-Job* NextJob(ReadAhead& ra) {
-  if (ra.started >= kWindow || ra.heldBytes >= kWindowBytes) return nullptr;
-  for (std::size_t b = ra.batches.size(); b-- > 0;) {
-    Batch& batch = ra.batches[b];
-    while (batch.nextToStart < batch.jobs.size()) {
-      Job* job = batch.jobs[batch.nextToStart++];
-      if (job && job->state == JobState::kWaiting) return job;
+bool IsDotName(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// The next subdirectory of the batch's listed jobs to read in advance, in
+// the order the search will come to them. With the lock held.
+bool NextToWarm(ReadAhead& ra, Batch& batch, Task* task) {
+  if (!batch.subdirectoriesFollow) return false;
+  if (batch.nextToWarm < batch.passed) batch.nextToWarm = batch.passed;
+  for (; batch.nextToWarm < batch.jobs.size(); ++batch.nextToWarm) {
+    Job* job = batch.jobs[batch.nextToWarm];
+    if (!job || job->state == JobState::kFailed) continue;
+    if (job->state != JobState::kListed) return false;  // its turn comes first
+    const CollectedListing& listing = job->listing;
+    while (job->nextToWarm < listing.entries.size()) {
+      const CollectedListing::Entry& entry = listing.entries[job->nextToWarm++];
+      const char* name = listing.text.data() + entry.offset;
+      if (!entry.isDirectory || IsDotName(name)) continue;
+      task->warmPath = ra.prefix;
+      task->warmPath += job->path;
+      task->warmPath += kPathSeparator;
+      task->warmPath += name;
+      return true;
     }
   }
-  return nullptr;
+  return false;
+}
+
+// The next task, newest batch first, a batch's own directories before
+// their subdirectories; false when there is none or the window is full.
+// With the lock held.
+bool NextTask(ReadAhead& ra, Task* task) {
+  task->job = nullptr;
+  const bool windowFull = ra.started >= kWindow || ra.heldBytes >= kWindowBytes;
+  for (std::size_t b = ra.batches.size(); b-- > 0;) {
+    Batch& batch = ra.batches[b];
+    if (batch.nextToStart < batch.passed) batch.nextToStart = batch.passed;
+    while (!windowFull && batch.nextToStart < batch.jobs.size()) {
+      Job* job = batch.jobs[batch.nextToStart++];
+      if (job && job->state == JobState::kWaiting) {
+        task->job = job;
+        return true;
+      }
+    }
+    if (NextToWarm(ra, batch, task)) return true;
+  }
+  return false;
 }
 
 void RunWorker() {
   ReadAhead& ra = state();
   CollectedListing listing;
   std::string path;
+  Task task;
   std::unique_lock<std::mutex> lock(ra.mutex);
   for (;;) {
-    Job* job = NextJob(ra);
-    if (!job) {
+    if (!NextTask(ra, &task)) {
       ra.workReady.wait(lock);
       continue;
     }
+    if (!task.job) {
+      lock.unlock();
+      listing.Clear();
+      ListDirectoryAt(task.warmPath.c_str(), &listing);
+      lock.lock();
+      continue;
+    }
+    Job* job = task.job;
     job->state = JobState::kListing;
     ++ra.started;
     path = ra.prefix;
@@ -159,6 +217,7 @@ void RunWorker() {
     if (listed) {
       std::swap(job->listing, listing);
       ra.heldBytes += BytesOf(job->listing);
+      ra.workReady.notify_one();  // its subdirectories may be read now
     }
   }
 }
@@ -175,12 +234,14 @@ bool Enabled(ReadAhead& ra) {
 
 }  // namespace
 
-void ReadAheadExpect(const char* const* paths, std::size_t count, const char* prefix) {
+void ReadAheadExpect(const char* const* paths, std::size_t count, bool subdirectoriesFollow,
+                     const char* prefix) {
   ReadAhead& ra = state();
   if (count == 0 || !Enabled(ra)) return;
   std::lock_guard<std::mutex> lock(ra.mutex);
   ra.prefix = prefix;
   Batch batch;
+  batch.subdirectoriesFollow = subdirectoriesFollow;
   batch.jobs.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     Job* job = new Job;

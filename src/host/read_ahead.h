@@ -40,7 +40,8 @@ bool StartWorkerThread(void (*run)());
 
 // Records the directories of one ranked level (see host::ExpectListings);
 // `prefix` goes in front of each path to reach it.
-void ReadAheadExpect(const char* const* paths, std::size_t count, const char* prefix);
+void ReadAheadExpect(const char* const* paths, std::size_t count, bool subdirectoriesFollow,
+                     const char* prefix);
 
 // The listing of `path` (a pointer given to ReadAheadExpect) when it was
 // read ahead, waiting for it when a worker is at it. False when the caller

@@ -60,7 +60,7 @@ void ExpectToList(const PathNode* head, std::size_t count) {
   auto** paths = static_cast<const char**>(ArenaAllocate(&scratchArena, sizeof(char*) * count));
   std::size_t i = 0;
   for (const PathNode* node = head; node; node = node->next) paths[i++] = node->path;
-  host::ExpectListings(paths, i);
+  host::ExpectListings(paths, i, search.level + 1 < LastLevel());
 }
 
 }  // namespace
