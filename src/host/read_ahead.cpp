@@ -4,8 +4,10 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 // The search lists directories depth first: the candidates of each level
@@ -47,6 +49,8 @@ constexpr std::size_t kWindowBytes = 32u << 20;
 // one whose directories are all in memory, starts no thread, since the
 // threads would only take processor time from the search.
 constexpr int kListingsPerLook = 32;
+constexpr std::size_t kPrelistedCount = 4096;
+constexpr std::size_t kPrelistedBytes = 16u << 20;
 constexpr std::chrono::microseconds kSlowListing{40};
 
 enum class JobState { kWaiting, kListing, kListed, kFailed };
@@ -64,16 +68,15 @@ struct Batch {
   std::size_t passed = 0;  // jobs before this one are behind the search
   std::size_t nextToStart = 0;
   // Whether the search lists the matching subdirectories of these
-  // directories too. Their subdirectories are then read in advance, for
-  // the page cache alone, once a worker has found them: the search will
-  // ask for those that match as soon as it ranks them, too late for the
-  // disk.
+  // directories too. Their subdirectories are then listed in advance, once
+  // a worker has found them: the search will ask for those that match as
+  // soon as it ranks them, too late to wait for the disk then.
   bool subdirectoriesFollow = false;
   std::size_t nextToWarm = 0;  // the job whose subdirectories are read next
 };
 
-// What a worker does next: list a job for the search, or read a directory
-// only so that the disk has been read when the search gets there.
+// What a worker does next: list a job for the search, or a subdirectory of
+// one before the search has ranked it.
 struct Task {
   Job* job = nullptr;
   std::string warmPath;
@@ -90,6 +93,12 @@ struct ReadAhead {
   std::string prefix;
   std::size_t started = 0;  // listing, listed or failed, not yet taken or dropped
   std::size_t heldBytes = 0;
+  // Subdirectories listed in advance, by prefix and path as the search
+  // will name them, until a job takes them over; the oldest go first when
+  // they hold too much.
+  std::unordered_map<std::string, CollectedListing> prelisted;
+  std::deque<std::string> prelistedOrder;
+  std::size_t prelistedBytes = 0;
   bool workersStarted = false;
   Mode mode = Mode::kUnread;
   // Listings since the search was last timed, and when that was.
@@ -153,7 +162,16 @@ bool NextToWarm(ReadAhead& ra, Batch& batch, Task* task) {
       task->warmPath = ra.prefix;
       task->warmPath += job->path;
       task->warmPath += kPathSeparator;
+      const std::size_t nameAt = task->warmPath.size();
       task->warmPath += name;
+      // Where names are case-blind the search names its candidates in
+      // lower case.
+      if (!kNamesKeepCase) {
+        for (std::size_t i = nameAt; i < task->warmPath.size(); ++i) {
+          char& c = task->warmPath[i];
+          if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        }
+      }
       return true;
     }
   }
@@ -181,6 +199,39 @@ bool NextTask(ReadAhead& ra, Task* task) {
   return false;
 }
 
+// With the lock held.
+void KeepPrelisted(ReadAhead& ra, std::string&& key, CollectedListing* listing) {
+  auto [entry, added] = ra.prelisted.try_emplace(key);
+  if (!added) return;
+  std::swap(entry->second, *listing);
+  ra.prelistedBytes += BytesOf(entry->second);
+  ra.prelistedOrder.push_back(std::move(key));
+  while (ra.prelisted.size() > kPrelistedCount || ra.prelistedBytes > kPrelistedBytes) {
+    const auto oldest = ra.prelisted.find(ra.prelistedOrder.front());
+    ra.prelistedOrder.pop_front();
+    if (oldest == ra.prelisted.end()) continue;  // taken over meanwhile
+    ra.prelistedBytes -= BytesOf(oldest->second);
+    ra.prelisted.erase(oldest);
+  }
+}
+
+// A job for a directory listed in advance starts out listed. With the
+// lock held.
+void TakeOverPrelisted(ReadAhead& ra, Job* job, std::string* key) {
+  *key = ra.prefix;
+  *key += job->path;
+  const auto found = ra.prelisted.find(*key);
+  if (found == ra.prelisted.end()) return;
+  std::swap(job->listing, found->second);
+  job->state = JobState::kListed;
+  ++ra.started;
+  const std::size_t bytes = BytesOf(job->listing);
+  ra.prelistedBytes -= bytes;
+  ra.heldBytes += bytes;
+  ra.prelisted.erase(found);
+  if (ra.prelisted.empty()) ra.prelistedOrder.clear();
+}
+
 void RunWorker() {
   ReadAhead& ra = state();
   CollectedListing listing;
@@ -195,8 +246,9 @@ void RunWorker() {
     if (!task.job) {
       lock.unlock();
       listing.Clear();
-      ListDirectoryAt(task.warmPath.c_str(), &listing);
+      const bool listed = ListDirectoryAt(task.warmPath.c_str(), &listing);
       lock.lock();
+      if (listed) KeepPrelisted(ra, std::move(task.warmPath), &listing);
       continue;
     }
     Job* job = task.job;
@@ -243,9 +295,11 @@ void ReadAheadExpect(const char* const* paths, std::size_t count, bool subdirect
   Batch batch;
   batch.subdirectoriesFollow = subdirectoriesFollow;
   batch.jobs.reserve(count);
+  std::string key;
   for (std::size_t i = 0; i < count; ++i) {
     Job* job = new Job;
     job->path = paths[i];
+    if (!ra.prelisted.empty()) TakeOverPrelisted(ra, job, &key);
     batch.jobs.push_back(job);
   }
   ra.batches.push_back(std::move(batch));
@@ -308,6 +362,9 @@ void ReadAheadForget() {
   std::lock_guard<std::mutex> lock(ra.mutex);
   for (Batch& batch : ra.batches) DropBatch(ra, batch, batch.passed, batch.jobs.size());
   ra.batches.clear();
+  ra.prelisted.clear();
+  ra.prelistedOrder.clear();
+  ra.prelistedBytes = 0;
 }
 
 void ReadAheadNoteListing() {
