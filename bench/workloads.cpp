@@ -42,10 +42,26 @@ struct Sample {
   std::string output;  // standard output, when asked for
 };
 
+// Writes what is in the page cache to disk and empties it, with the
+// directory entries and inodes the kernel holds: the next run reads every
+// directory from the disk. Only root may; false otherwise.
+bool DropPageCache() {
+  sync();
+  std::FILE* control = std::fopen("/proc/sys/vm/drop_caches", "w");
+  if (!control) return false;
+  const bool written = std::fputs("3\n", control) >= 0;
+  return std::fclose(control) == 0 && written;
+}
+
 // Runs `command` to its end in a session of its own (so it has no terminal
 // to write to), standard input and error on /dev/null, standard output
-// kept when `keepOutput` is set and thrown away otherwise.
-Sample RunMeasured(const Command& command, bool keepOutput) {
+// kept when `keepOutput` is set and thrown away otherwise; from a cold
+// cache when `cold` is set.
+Sample RunMeasured(const Command& command, bool keepOutput, bool cold) {
+  if (cold && !DropPageCache()) {
+    std::fprintf(stderr, "cannot empty the page cache\n");
+    std::exit(1);
+  }
   ProcessOptions options;
   options.directory = command.directory;
   options.captureOutput = keepOutput;
@@ -114,7 +130,8 @@ struct Workload {
   std::vector<Expectation> expectations;  // one per command
   std::vector<Ratio> ratios;
   int rounds;
-  int runsPerRound;  // a round's time per command is the median of these
+  int runsPerRound;   // a round's time per command is the median of these
+  bool cold = false;  // the page cache is emptied before every run
 };
 
 struct Result {
@@ -136,7 +153,7 @@ Result Measure(const Workload& workload) {
       // first after another workload or always follows the same one.
       for (std::size_t k = 0; k < count; ++k) {
         const std::size_t c = (k + static_cast<std::size_t>(round + run)) % count;
-        const Sample sample = RunMeasured(workload.commands[c], false);
+        const Sample sample = RunMeasured(workload.commands[c], false, workload.cold);
         runs[c].push_back(sample.seconds);
         result.peakKiB[c] = std::max(result.peakKiB[c], sample.peakKiB);
       }
@@ -162,7 +179,7 @@ void CheckOnce(const Workload& workload) {
   for (std::size_t c = 0; c < workload.commands.size(); ++c) {
     const Command& command = workload.commands[c];
     const Expectation& expected = workload.expectations[c];
-    const Sample sample = RunMeasured(command, true);
+    const Sample sample = RunMeasured(command, true, workload.cold);
     std::string shown = sample.output.substr(0, 100);
     while (!shown.empty() && shown.back() == '\n') shown.pop_back();
     std::printf("  %-13s status %d  %s\n", command.label.c_str(), sample.status, shown.c_str());
@@ -313,7 +330,7 @@ int main(int argc, char** argv) {
   };
   miss.expectations = {{1, ""}, {0, kMissWalked}, {0, kMissWalked}, {0, ""}, {1, ""}};
   // find against the bare walker shows the best find / vtrail could be.
-  miss.ratios = {{0, 1, "<=", 1.25},
+  miss.ratios = {{0, 1, "<=", 1.0},
                  {0, 2, nullptr, 0},
                  {3, 0, ">=", 4.0},
                  {3, 1, nullptr, 0},
@@ -373,8 +390,44 @@ int main(int argc, char** argv) {
   wrapper.rounds = 7;
   wrapper.runsPerRound = 3;
 
+  // The miss search when no directory is in memory: every listing waits
+  // for the disk, and listing ahead lets many wait at once. The floor is
+  // the bare walker listing the same directories with 16 threads.
+  Workload cold;
+  cold.name = "cold miss";
+  cold.description = "the miss search with the page cache emptied before every run";
+  cold.commands = {
+      {"vtrail", {kVtrail, ".#", "#", "#", noMatch}, missTree},
+      {"parallel walker", {kBareWalk, "parallel", "4", "16"}, missTree},
+      {"vtrail, read-ahead off",
+       {"env", "VTRAIL_READ_AHEAD=off", kVtrail, ".#", "#", "#", noMatch},
+       missTree},
+  };
+  cold.expectations = {{1, ""}, {0, kMissWalked}, {1, ""}};
+  cold.ratios = {{0, 1, "<=", 1.3}, {0, 2, "<=", 0.35}};
+  if (HaveProgram("fdfind")) {
+    cold.commands.push_back(
+        {"fdfind -j 16",
+         {"fdfind", "-j", "16", "--unrestricted", "--type", "d", "--min-depth", "4", "--max-depth",
+          "4", "--ignore-case", "--max-results", "1", noMatch},
+         missTree});
+    cold.expectations.push_back({-1, ""});
+    cold.ratios.push_back({0, 3, "<=", 0.5});
+  }
+  cold.rounds = 7;
+  cold.runsPerRound = 1;
+  cold.cold = true;
+
+  std::vector<const Workload*> all = {&miss, &wide, &startUp, &wrapper};
+  if (DropPageCache()) {
+    all.push_back(&cold);
+  } else {
+    std::printf("the page cache cannot be emptied here (root only): no cold workload\n");
+  }
+
   std::vector<Result> results;
-  for (const Workload& workload : {miss, wide, startUp, wrapper}) {
+  for (const Workload* measured : all) {
+    const Workload& workload = *measured;
     std::printf("%s: %s (%d rounds of %d run%s each)\n", workload.name.c_str(),
                 workload.description.c_str(), workload.rounds, workload.runsPerRound,
                 workload.runsPerRound == 1 ? "" : "s");
@@ -384,8 +437,7 @@ int main(int argc, char** argv) {
   }
 
   std::printf("\n| workload | command | median time | peak RSS |\n|---|---|---|---|\n");
-  const Workload* all[] = {&miss, &wide, &startUp, &wrapper};
-  for (std::size_t w = 0; w < 4; ++w) {
+  for (std::size_t w = 0; w < all.size(); ++w) {
     for (std::size_t c = 0; c < all[w]->commands.size(); ++c) {
       std::printf("| %s | %s | %s | %s |\n", all[w]->name.c_str(),
                   all[w]->commands[c].label.c_str(),
@@ -396,7 +448,7 @@ int main(int argc, char** argv) {
 
   bool allMet = true;
   std::printf("\n| measure | target | median of rounds | |\n|---|---|---|---|\n");
-  for (std::size_t w = 0; w < 4; ++w) {
+  for (std::size_t w = 0; w < all.size(); ++w) {
     for (std::size_t r = 0; r < all[w]->ratios.size(); ++r) {
       const Ratio& ratio = all[w]->ratios[r];
       const double value = results[w].medianRatios[r];
