@@ -135,6 +135,14 @@ void CheckScript(const FuzzWorld& input, const RunResult& run) {
 
 }  // namespace
 
+// The simulated host lists ahead in threads as the real ones do; here from
+// the few dozenth listing on, since simulated listings never wait. Every
+// run must then still do exactly what the model says.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  setenv("VTRAIL_READ_AHEAD", "always", 1);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const FuzzWorld input = DecodeWorld(data, size);
   const RunResult run = RunVtrailInProcess(input.world, input.arguments);

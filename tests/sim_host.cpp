@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <thread>
 
 #include "host/host.h"
+#include "host/read_ahead.h"
 #include "invocation/command_line.h"
 #include "search/arena.h"
 
@@ -48,6 +50,9 @@ struct SimProcess {
   std::size_t keysRead = 0;
 };
 SimProcess* sim;
+// The path MakePathCurrent entered last, as the search gave it: what the
+// shared read-ahead knows the directory by.
+const char* enteredPath;
 
 // Thrown by EndProcess in process. Unwinding, unlike a long jump, runs the
 // destructors of the frames it leaves, so nothing leaks from one run to the
@@ -158,6 +163,8 @@ const bool kCloseProgressLineAtResult = false;
 const char kPlatformName[] = "simulated Win32";
 
 bool MakeDriveRootCurrent(char letter) {
+  enteredPath = nullptr;
+  ReadAheadForget();
   const SimVolume* volume = FindVolume(sim->world, letter);
   if (!volume || !volume->ready) return false;
   sim->currentDrive = volume->letter;
@@ -174,10 +181,12 @@ bool MakePathCurrent(const char* path) {
   if (resolved.directory && !resolved.directory->canEnter) return false;
   sim->cwdNames[VolumeIndex(volume)] = resolved.names;
   sim->cwdPaths[VolumeIndex(volume)] = path;
+  enteredPath = path;
   return true;
 }
 
 bool CanEnterPath(const char* path) {
+  enteredPath = nullptr;
   const SimVolume* volume = CurrentVolume();
   Resolved resolved;
   return volume && volume->ready && ResolvePath(*volume, path, &resolved) &&
@@ -210,6 +219,7 @@ const char* ReadWholeCurrentDirectory() {
 }
 
 bool EnterWholeDirectory(const char* whole) {
+  enteredPath = nullptr;
   if (!whole[0] || whole[1] != ':') return false;
   const SimVolume* volume = FindVolume(sim->world, whole[0]);
   if (!volume || !volume->ready) return false;
@@ -222,28 +232,65 @@ bool EnterWholeDirectory(const char* whole) {
 
 char CurrentDriveLetter() { return sim->currentDrive; }
 
+namespace {
+
+// One directory's entries as the simulated file system lists them, to
+// `sink` or into `listing`. Reads the world alone, so the read-ahead
+// workers may call it.
+bool ListSimDirectory(const SimVolume& volume, const std::string& path, ListingSink sink,
+                      CollectedListing* listing) {
+  const auto add = [&](const char* name, std::size_t length, bool isDirectory) {
+    if (listing)
+      listing->Add(name, length, isDirectory);
+    else
+      sink(name, length, isDirectory);
+  };
+  Resolved resolved;
+  if (!volume.ready || !ResolvePath(volume, path, &resolved)) return false;
+  if (resolved.directory && !resolved.directory->canList) return false;
+  if (resolved.directory || volume.rootHasDotEntries) {
+    add(".", 1, true);
+    add("..", 2, true);
+  }
+  for (const auto& child : *resolved.entries)
+    add(child.name.c_str(), child.name.size(), child.isDirectory);
+  return true;
+}
+
+CollectedListing readAheadListing;
+
+}  // namespace
+
 void ListCurrentDirectory(ListingSink sink) {
   const SimVolume* volume = CurrentVolume();
   if (!volume) return;
   const std::size_t index = VolumeIndex(volume);
   sim->result.listings.push_back(std::string(1, volume->letter) + ":" + sim->cwdPaths[index]);
-  Resolved resolved;
-  if (!volume->ready || !ResolvePath(*volume, DriveLessPath(sim->cwdNames[index]), &resolved))
+  ReadAheadNoteListing();
+  if (enteredPath && ReadAheadTake(enteredPath, &readAheadListing)) {
+    readAheadListing.HandOn(sink);
+    readAheadListing.Clear();
     return;
-  if (resolved.directory && !resolved.directory->canList) return;
-  if (resolved.directory || volume->rootHasDotEntries) {
-    sink(".", 1, true);
-    sink("..", 2, true);
   }
-  for (const auto& child : *resolved.entries)
-    sink(child.name.c_str(), child.name.size(), child.isDirectory);
+  ListSimDirectory(*volume, DriveLessPath(sim->cwdNames[index]), sink, nullptr);
 }
 
-void ExpectListings(const char* const* paths, std::size_t count, bool) {
+bool ListDirectoryAt(const char* path, CollectedListing* listing) {
+  const SimVolume* volume = FindVolume(sim->world, path[0]);
+  return volume && path[1] == ':' && ListSimDirectory(*volume, path + 2, nullptr, listing);
+}
+
+bool StartWorkerThread(void (*run)()) {
+  std::thread(run).detach();
+  return true;
+}
+
+void ExpectListings(const char* const* paths, std::size_t count, bool subdirectoriesFollow) {
+  const std::string drive = std::string(1, sim->currentDrive) + ":";
   std::vector<std::string> level;
-  for (std::size_t i = 0; i < count; ++i)
-    level.push_back(std::string(1, sim->currentDrive) + ":" + paths[i]);
+  for (std::size_t i = 0; i < count; ++i) level.push_back(drive + paths[i]);
   sim->result.expectedListings.push_back(std::move(level));
+  ReadAheadExpect(paths, count, subdirectoriesFollow, drive.c_str());
 }
 
 void ConsoleWrite(const char* text) { sim->result.console += text; }
@@ -290,6 +337,9 @@ void EndProcess(int status) {
 }  // namespace host
 
 void InstallSimHost(const SimWorld& world) {
+  // No worker may still read the world that goes.
+  host::ReadAheadForget();
+  enteredPath = nullptr;
   delete sim;
   sim = new SimProcess{world, world.currentDrive, {}, {}, {}, -1};
   sim->cwdNames.resize(sim->world.volumes.size());

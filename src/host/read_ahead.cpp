@@ -89,6 +89,8 @@ enum class Mode { kUnread, kOff, kWhenSlow, kAlways };
 struct ReadAhead {
   std::mutex mutex;
   std::condition_variable workReady;
+  std::condition_variable allIdle;
+  int inFlight = 0;            // tasks a worker is at
   std::vector<Batch> batches;  // the newest last
   std::string prefix;
   std::size_t started = 0;  // listing, listed or failed, not yet taken or dropped
@@ -232,6 +234,11 @@ void TakeOverPrelisted(ReadAhead& ra, Job* job, std::string* key) {
   if (ra.prelisted.empty()) ra.prelistedOrder.clear();
 }
 
+// With the lock held.
+void EndTask(ReadAhead& ra) {
+  if (--ra.inFlight == 0) ra.allIdle.notify_all();
+}
+
 void RunWorker() {
   ReadAhead& ra = state();
   CollectedListing listing;
@@ -243,12 +250,14 @@ void RunWorker() {
       ra.workReady.wait(lock);
       continue;
     }
+    ++ra.inFlight;
     if (!task.job) {
       lock.unlock();
       listing.Clear();
       const bool listed = ListDirectoryAt(task.warmPath.c_str(), &listing);
       lock.lock();
       if (listed) KeepPrelisted(ra, std::move(task.warmPath), &listing);
+      EndTask(ra);
       continue;
     }
     Job* job = task.job;
@@ -260,6 +269,7 @@ void RunWorker() {
     listing.Clear();
     const bool listed = ListDirectoryAt(path.c_str(), &listing);
     lock.lock();
+    EndTask(ra);
     if (job->abandoned) {
       --ra.started;
       delete job;
@@ -358,10 +368,12 @@ bool ReadAheadTake(const char* path, CollectedListing* listing) {
 
 void ReadAheadForget() {
   ReadAhead& ra = state();
-  if (ra.batches.empty()) return;
-  std::lock_guard<std::mutex> lock(ra.mutex);
+  if (!ra.workersStarted && ra.batches.empty()) return;
+  std::unique_lock<std::mutex> lock(ra.mutex);
   for (Batch& batch : ra.batches) DropBatch(ra, batch, batch.passed, batch.jobs.size());
   ra.batches.clear();
+  // What a worker lists meanwhile may still be kept; only then it goes.
+  ra.allIdle.wait(lock, [&ra] { return ra.inFlight == 0; });
   ra.prelisted.clear();
   ra.prelistedOrder.clear();
   ra.prelistedBytes = 0;

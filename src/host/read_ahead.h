@@ -49,7 +49,8 @@ void ReadAheadExpect(const char* const* paths, std::size_t count, bool subdirect
 // directory the search will no longer list.
 bool ReadAheadTake(const char* path, CollectedListing* listing);
 
-// Drops whatever was expected: the search has moved to another drive.
+// Drops whatever was expected, and waits until no worker is listing: the
+// search has moved to another drive, or (in the tests) another run begins.
 void ReadAheadForget();
 
 // Counts one listing by the search; the workers start only once a search
