@@ -60,7 +60,7 @@ fi
 # gives it a working `v`.
 mkdir -p "$work/tree/abcdef/ghijklm"
 for prefix in "$work/my tools/it's \$HOME \`x\` (a);b" "$home/odd dir/\$x's"; do
-  for shell in bash zsh fish dash mksh ksh yash xonsh elvish nu pwsh; do
+  for shell in bash zsh fish dash mksh ksh yash xonsh elvish nu pwsh tcsh; do
     program=$shell
     [[ $shell != nu ]] || program=$(command -v nu || ls "$source_dir"/build/nushell/node_modules/@nushell/*/bin/nu 2>/dev/null | head -n 1)
     [[ $shell != pwsh ]] || program=$(command -v pwsh || ls "$HOME/.dotnet/tools/pwsh" 2>/dev/null)
@@ -74,6 +74,8 @@ for prefix in "$work/my tools/it's \$HOME \`x\` (a);b" "$home/odd dir/\$x's"; do
       elvish) script="var v~; ${line%)}) &ns=(ns [&edit:=(ns [&add-var~={|n f| set v~ = \$f }])]); v .ab gh; echo \$pwd" ;;
       nu) script="$line; v .ab gh; print (pwd)" ;;
       pwsh) script="$line; v .ab gh; (Get-Location).ProviderPath" ;;
+      # An alias is known from the next line on.
+      tcsh) script="$line"$'\nv .ab gh && pwd' ;;
       *) script="$line && v .ab gh && pwd" ;;
     esac
     case $shell in
@@ -81,6 +83,7 @@ for prefix in "$work/my tools/it's \$HOME \`x\` (a);b" "$home/odd dir/\$x's"; do
       elvish) flags=(-norc -c) ;;
       nu) flags=(--no-config-file -c) ;;
       pwsh) flags=(-NoLogo -NoProfile -Command) ;;
+      tcsh) flags=(-f -c) ;;
       *) flags=(-c) ;;
     esac
     out=$(cd "$work/tree" && env -i HOME="$home" PATH="$prefix/bin:/usr/bin:/bin" LANG=C.UTF-8 \

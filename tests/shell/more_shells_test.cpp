@@ -161,6 +161,38 @@ const std::vector<Shell>& Shells() {
        {"@NU@"},
        "v .ab gh; $env.PWD | save -f '@OUT@'",
        NushellEnters},
+      {"tcsh",
+       Located("tcsh", nullptr),
+       "v.tcsh",
+       // From a file: tcsh -c runs a loop once when its body evaluates an if.
+       {"sh", "-c",
+        "f=$(mktemp) && printf '%s' \"$1\" > \"$f\" && tcsh -f \"$f\"; s=$?; rm -f \"$f\"; "
+        "exit $s",
+        "sh"},
+       "source $WRAPPER:q\n"
+       "foreach label ( `tr '\\0' ' ' < $LABELS:q` )\n"
+       "  cd $ROOT:q\n"
+       "  v $label '#'\n"
+       "  /usr/bin/printf '%s %s\\0' $status $cwd:q\n"
+       "end\n",
+       "source $WRAPPER:q\n"
+       "cd $ROOT:q/cyc\n"
+       "foreach step (1 2 3 4)\n"
+       "  v .c\n"
+       "  /usr/bin/printf '%s\\n' $cwd:q\n"
+       "end\n"
+       "cd $ROOT:q/cyc\n"
+       "v --list .c\n"
+       "/usr/bin/printf '%s\\n' $cwd:q\n",
+       "alias cd 'echo hijacked'\n"
+       "source $WRAPPER:q\n"
+       "setenv VTRAIL $FAKE:q\n"
+       "v 'a b' '*'\n"
+       "/usr/bin/printf '%s\\n' $cwd:q\n",
+       ".tcshrc",
+       "source '@WRAPPER@'\n",
+       {"tcsh"},
+       "v .ab gh; echo $cwd > '@OUT@'"},
       {"pwsh",
        Located("pwsh", PWSH_PROGRAM),
        "v.ps1",
@@ -258,33 +290,15 @@ INSTANTIATE_TEST_SUITE_P(Shells, MoreShellsTest, testing::ValuesIn(Shells()), Sh
 TEST_P(MoreShellsTest, ReachesEveryNameExactly) {
   // Names that try to become code, or that no text encoding holds, and
   // random ones weighted towards bytes that mean something to a shell.
-  std::vector<std::string> names = {"it's",
-                                    "'",
-                                    "say \"hi\"",
-                                    "$(touch pwned)",
-                                    "`touch pwned`",
-                                    "@(touch pwned)",
-                                    "a;touch pwned",
-                                    "a\ntouch pwned",
-                                    "nl\n",
-                                    "a\tb",
-                                    "trailing ",
-                                    " ",
-                                    "back\\slash",
-                                    "-x",
-                                    "*?[a-z]",
-                                    "\x1b[31mred",
-                                    "\xff\xfe\x80"
-                                    "bytes",
-                                    "caf\xc3",
-                                    "$HOME",
-                                    "~root",
-                                    "{a,b}",
-                                    "!!",
-                                    "(char nul)",
-                                    "\xda\\~W",
-                                    "$env.HOME",
-                                    "\xe6\x97\xa5\xe6\x9c\xac"};
+  std::vector<std::string> names = {
+      "it's", "'", "say \"hi\"", "$(touch pwned)", "`touch pwned`", "@(touch pwned)",
+      "a;touch pwned", "a\ntouch pwned", "nl\n", "a\tb", "trailing ", " ", "back\\slash", "-x",
+      "*?[a-z]", "\x1b[31mred",
+      "\xff\xfe\x80"
+      "bytes",
+      "caf\xc3", "$HOME", "~root", "{a,b}", "!!", "(char nul)", "\xda\\~W", "$env.HOME",
+      // How tcsh's v marks a line feed, around line feeds.
+      ":@:\n@\n:@@:", "\xe6\x97\xa5\xe6\x9c\xac"};
   const unsigned seed = TestSeed();
   SCOPED_TRACE("VTRAIL_TEST_SEED=" + std::to_string(seed));
   std::mt19937 random(seed);
