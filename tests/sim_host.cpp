@@ -280,6 +280,9 @@ bool ListDirectoryAt(const char* path, CollectedListing* listing) {
   return volume && path[1] == ':' && ListSimDirectory(*volume, path + 2, nullptr, listing);
 }
 
+// Simulated listings never wait.
+bool ListingsWaited(int) { return false; }
+
 bool StartWorkerThread(void (*run)()) {
   std::thread(run).detach();
   return true;

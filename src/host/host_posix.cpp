@@ -8,6 +8,7 @@
 #include <limits.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
@@ -614,6 +615,23 @@ bool ListDirectoryAt(const char* path, CollectedListing* listing) {
   gathered->names.clear();
   gathered->text.clear();
   return true;
+}
+
+// A listing that finds its directory in memory never blocks; one that reads
+// the disk does, and the kernel counts it. Linux counts per thread;
+// elsewhere the process's count serves, since until the workers start the
+// search is its one thread.
+bool ListingsWaited(int listings) {
+  static long last = -1;
+  rusage usage{};
+#if defined(RUSAGE_THREAD)
+  getrusage(RUSAGE_THREAD, &usage);
+#else
+  getrusage(RUSAGE_SELF, &usage);
+#endif
+  const bool waited = last >= 0 && usage.ru_nvcsw - last >= listings / 4;
+  last = usage.ru_nvcsw;
+  return waited;
 }
 
 bool StartWorkerThread(void (*run)()) {

@@ -1,6 +1,5 @@
 #include "host/read_ahead.h"
 
-#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -44,27 +43,29 @@ constexpr int kWorkers = 16;
 // bounds on how far ahead of the search the workers run.
 constexpr std::size_t kWindow = 512;
 constexpr std::size_t kWindowBytes = 32u << 20;
-// The workers start once the search has listed this many directories
-// slower than a cache answers (a few microseconds each): a short search, or
-// one whose directories are all in memory, starts no thread, since the
-// threads would only take processor time from the search.
+// The workers start once the search has listed this many directories and
+// waited for the disk while doing so: a short search, or one whose
+// directories are all in memory, starts no thread, since the threads would
+// only take processor time from the search.
 constexpr int kListingsPerLook = 32;
 constexpr std::size_t kPrelistedCount = 4096;
 constexpr std::size_t kPrelistedBytes = 16u << 20;
-constexpr std::chrono::microseconds kSlowListing{40};
 
-enum class JobState { kWaiting, kListing, kListed, kFailed };
+enum class JobState { kListing, kListed, kFailed };
 
 struct Job {
   const char* path;
-  JobState state = JobState::kWaiting;
+  JobState state = JobState::kListing;
   std::size_t nextToWarm = 0;  // the listing's entry whose reading comes next
   bool abandoned = false;      // dropped while a worker lists it: the worker frees it
   CollectedListing listing;
 };
 
+// A job exists from when a worker starts on its directory, so that what a
+// batch costs before that is its two pointers a directory.
 struct Batch {
-  std::vector<Job*> jobs;
+  std::vector<const char*> paths;
+  std::vector<Job*> jobs;  // null: not started, or behind the search
   std::size_t passed = 0;  // jobs before this one are behind the search
   std::size_t nextToStart = 0;
   // Whether the search lists the matching subdirectories of these
@@ -103,9 +104,7 @@ struct ReadAhead {
   std::size_t prelistedBytes = 0;
   bool workersStarted = false;
   Mode mode = Mode::kUnread;
-  // Listings since the search was last timed, and when that was.
-  int listingsLooked = 0;
-  std::chrono::steady_clock::time_point lookStart;
+  int listings = 0;  // by the search, until the workers start
 };
 
 ReadAhead& state() {
@@ -154,8 +153,10 @@ bool NextToWarm(ReadAhead& ra, Batch& batch, Task* task) {
   if (batch.nextToWarm < batch.passed) batch.nextToWarm = batch.passed;
   for (; batch.nextToWarm < batch.jobs.size(); ++batch.nextToWarm) {
     Job* job = batch.jobs[batch.nextToWarm];
-    if (!job || job->state == JobState::kFailed) continue;
-    if (job->state != JobState::kListed) return false;  // its turn comes first
+    if (!job || job->state != JobState::kListed) {
+      if (job && job->state == JobState::kFailed) continue;
+      return false;  // its turn comes first
+    }
     const CollectedListing& listing = job->listing;
     while (job->nextToWarm < listing.entries.size()) {
       const CollectedListing::Entry& entry = listing.entries[job->nextToWarm++];
@@ -190,11 +191,13 @@ bool NextTask(ReadAhead& ra, Task* task) {
     Batch& batch = ra.batches[b];
     if (batch.nextToStart < batch.passed) batch.nextToStart = batch.passed;
     while (!windowFull && batch.nextToStart < batch.jobs.size()) {
-      Job* job = batch.jobs[batch.nextToStart++];
-      if (job && job->state == JobState::kWaiting) {
-        task->job = job;
-        return true;
-      }
+      const std::size_t index = batch.nextToStart++;
+      if (batch.jobs[index]) continue;  // taken over listed
+      Job* job = new Job;
+      job->path = batch.paths[index];
+      batch.jobs[index] = job;
+      task->job = job;
+      return true;
     }
     if (NextToWarm(ra, batch, task)) return true;
   }
@@ -217,13 +220,15 @@ void KeepPrelisted(ReadAhead& ra, std::string&& key, CollectedListing* listing) 
   }
 }
 
-// A job for a directory listed in advance starts out listed. With the
+// A directory listed in advance gets its job at once, listed. With the
 // lock held.
-void TakeOverPrelisted(ReadAhead& ra, Job* job, std::string* key) {
+Job* TakeOverPrelisted(ReadAhead& ra, const char* path, std::string* key) {
   *key = ra.prefix;
-  *key += job->path;
+  *key += path;
   const auto found = ra.prelisted.find(*key);
-  if (found == ra.prelisted.end()) return;
+  if (found == ra.prelisted.end()) return nullptr;
+  Job* job = new Job;
+  job->path = path;
   std::swap(job->listing, found->second);
   job->state = JobState::kListed;
   ++ra.started;
@@ -232,6 +237,7 @@ void TakeOverPrelisted(ReadAhead& ra, Job* job, std::string* key) {
   ra.heldBytes += bytes;
   ra.prelisted.erase(found);
   if (ra.prelisted.empty()) ra.prelistedOrder.clear();
+  return job;
 }
 
 // With the lock held.
@@ -261,7 +267,6 @@ void RunWorker() {
       continue;
     }
     Job* job = task.job;
-    job->state = JobState::kListing;
     ++ra.started;
     path = ra.prefix;
     path += job->path;
@@ -304,14 +309,11 @@ void ReadAheadExpect(const char* const* paths, std::size_t count, bool subdirect
   ra.prefix = prefix;
   Batch batch;
   batch.subdirectoriesFollow = subdirectoriesFollow;
-  batch.jobs.reserve(count);
+  batch.paths.assign(paths, paths + count);
+  batch.jobs.assign(count, nullptr);
   std::string key;
-  for (std::size_t i = 0; i < count; ++i) {
-    Job* job = new Job;
-    job->path = paths[i];
-    if (!ra.prelisted.empty()) TakeOverPrelisted(ra, job, &key);
-    batch.jobs.push_back(job);
-  }
+  for (std::size_t i = 0; i < count && !ra.prelisted.empty(); ++i)
+    batch.jobs[i] = TakeOverPrelisted(ra, paths[i], &key);
   ra.batches.push_back(std::move(batch));
   if (!ra.workersStarted) return;
   if (count >= static_cast<std::size_t>(kWorkers)) {
@@ -329,8 +331,8 @@ bool ReadAheadTake(const char* path, CollectedListing* listing) {
   std::size_t index = 0;
   while (b-- > 0) {
     Batch& batch = ra.batches[b];
-    for (index = batch.passed; index < batch.jobs.size(); ++index) {
-      if (batch.jobs[index] && batch.jobs[index]->path == path) break;
+    for (index = batch.passed; index < batch.paths.size(); ++index) {
+      if (batch.paths[index] == path) break;
     }
     if (index < batch.jobs.size()) break;
   }
@@ -345,6 +347,7 @@ bool ReadAheadTake(const char* path, CollectedListing* listing) {
   if (batch.nextToStart < batch.passed) batch.nextToStart = batch.passed;
   Job* job = batch.jobs[index];
   batch.jobs[index] = nullptr;
+  if (!job) return false;  // no worker has started on it: the caller lists it
 
   // A directory a worker is listing right now is listed by the caller as
   // well: on a cold disk both wait for the same read, and on a warm one
@@ -357,7 +360,7 @@ bool ReadAheadTake(const char* path, CollectedListing* listing) {
   if (job->state == JobState::kListing) {
     job->abandoned = true;
   } else {
-    if (job->state != JobState::kWaiting) --ra.started;
+    --ra.started;
     delete job;
   }
   // Workers wait for room only when the window was full; waking them for
@@ -382,12 +385,11 @@ void ReadAheadForget() {
 void ReadAheadNoteListing() {
   ReadAhead& ra = state();
   if (ra.workersStarted || !Enabled(ra)) return;
-  const auto now = std::chrono::steady_clock::now();
-  if (ra.listingsLooked++ == 0) ra.lookStart = now;
-  if (ra.listingsLooked <= kListingsPerLook) return;
-  const bool slow = now - ra.lookStart >= kListingsPerLook * kSlowListing;
-  ra.listingsLooked = 0;
-  if (!slow && ra.mode != Mode::kAlways) return;
+  // Looked at on the first listing and every so many after it.
+  const int listings = ++ra.listings;
+  if (listings % kListingsPerLook != 1) return;
+  const bool waited = ListingsWaited(kListingsPerLook);
+  if (listings == 1 || (!waited && ra.mode != Mode::kAlways)) return;
   std::lock_guard<std::mutex> lock(ra.mutex);
   ra.workersStarted = true;
   for (int i = 0; i < kWorkers; ++i) {

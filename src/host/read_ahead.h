@@ -34,6 +34,11 @@ struct CollectedListing {
 // threads: it must touch no state of the host's own.
 bool ListDirectoryAt(const char* path, CollectedListing* listing);
 
+// Whether the calling thread waited for the disk while it listed the
+// `listings` directories since the last call; the first call only starts
+// the measure.
+bool ListingsWaited(int listings);
+
 // Starts a thread that runs `run`, with every signal blocked where there
 // are signals. False when no thread can be started.
 bool StartWorkerThread(void (*run)());

@@ -182,16 +182,18 @@ Ran RunWine(const std::vector<std::string>& arguments, const std::string& cwd) {
   return ran;
 }
 
-Ran RunWineOnTerminal(const std::vector<std::string>& arguments, const std::string& cwd,
-                      const std::string& waitFor, const std::vector<std::string>& keys) {
+namespace {
+
+Ran RunWineOnTerminalOnce(const std::vector<std::string>& arguments, const std::string& cwd,
+                          const std::string& waitFor, const std::vector<std::string>& keys) {
   const std::string base = wine.root + "/run" + std::to_string(++wine.runs);
   // The pane stays open after the program has ended so that its screen
   // can be read; the status file says when that is. The trap keeps sh
   // going after a Ctrl-C meant for the program.
-  const std::string script = "trap : INT; " + WineCommand(arguments) + " >" + ShellWord(base + ".out") +
-                             "; echo $? >" + ShellWord(base + ".tmp") + " && mv " +
-                             ShellWord(base + ".tmp") + " " + ShellWord(base + ".status") +
-                             "; exec sleep 600";
+  const std::string script = "trap : INT; " + WineCommand(arguments) + " >" +
+                             ShellWord(base + ".out") + "; echo $? >" + ShellWord(base + ".tmp") +
+                             " && mv " + ShellWord(base + ".tmp") + " " +
+                             ShellWord(base + ".status") + "; exec sleep 600";
   Ran ran;
   MakeDirectories(base + ".tmux");
   TmuxSession session(base + ".tmux", CurrentEnvironment(), 100, 30);
@@ -209,6 +211,24 @@ Ran RunWineOnTerminal(const std::vector<std::string>& arguments, const std::stri
   const std::string status = ReadFile(base + ".status");
   if (!status.empty()) ran.status = std::atoi(status.c_str());
   ran.output = ReadFile(base + ".out");
+  return ran;
+}
+
+}  // namespace
+
+Ran RunWineOnTerminal(const std::vector<std::string>& arguments, const std::string& cwd,
+                      const std::string& waitFor, const std::vector<std::string>& keys) {
+  Ran ran;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    ran = RunWineOnTerminalOnce(arguments, cwd, waitFor, keys);
+    // Every run of vtrail.exe that fails says why on the console or
+    // writes a script. A failure that left the terminal and standard
+    // output empty is Wine not starting it, now and then on a busy
+    // machine: nothing under test ran, so the run is made again.
+    const bool notStarted = ran.status != 0 && ran.screen.empty() && ran.output.empty();
+    if (!notStarted) break;
+    std::fprintf(stderr, "Wine showed nothing for %s; running it again\n", arguments[0].c_str());
+  }
   return ran;
 }
 
