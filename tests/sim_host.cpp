@@ -257,8 +257,6 @@ bool ListSimDirectory(const SimVolume& volume, const std::string& path, ListingS
   return true;
 }
 
-CollectedListing readAheadListing;
-
 }  // namespace
 
 void ListCurrentDirectory(ListingSink sink) {
@@ -266,12 +264,7 @@ void ListCurrentDirectory(ListingSink sink) {
   if (!volume) return;
   const std::size_t index = VolumeIndex(volume);
   sim->result.listings.push_back(std::string(1, volume->letter) + ":" + sim->cwdPaths[index]);
-  ReadAheadNoteListing();
-  if (enteredPath && ReadAheadTake(enteredPath, &readAheadListing)) {
-    readAheadListing.HandOn(sink);
-    readAheadListing.Clear();
-    return;
-  }
+  if (ReadAheadServe(enteredPath, sink)) return;
   ListSimDirectory(*volume, DriveLessPath(sim->cwdNames[index]), sink, nullptr);
 }
 

@@ -495,7 +495,6 @@ void ReadAndHandOn(int fd, ListingSink sink) {
 // The path that MakePathCurrent made current, as the search gave it; null
 // when the current directory was set some other way.
 const char* enteredPath;
-CollectedListing readAheadListing;
 
 }  // namespace
 
@@ -576,12 +575,7 @@ char CurrentDriveLetter() { return '\0'; }
 
 void ListCurrentDirectory(ListingSink sink) {
   NoteListing();
-  ReadAheadNoteListing();
-  if (enteredPath && ReadAheadTake(enteredPath, &readAheadListing)) {
-    readAheadListing.HandOn(sink);
-    readAheadListing.Clear();
-    return;
-  }
+  if (ReadAheadServe(enteredPath, sink)) return;
   HeldDirectory* current = currentHeld >= 0 ? &held[currentHeld] : nullptr;
   if (current && current->listed && lseek(current->fd, 0, SEEK_SET) != 0) current = nullptr;
   if (current) {

@@ -164,7 +164,6 @@ std::string_view ForInterpreter(const char* bytes, std::size_t length) {
 const char* enteredPath;
 // The drive the search expects to list on ("D:"), found when first needed.
 char expectedDrive[3];
-CollectedListing readAheadListing;
 
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -267,12 +266,7 @@ DWORD WINAPI RunThread(void* routine) {
 
 void ListCurrentDirectory(ListingSink sink) {
   NoteListing();
-  ReadAheadNoteListing();
-  if (enteredPath && ReadAheadTake(enteredPath, &readAheadListing)) {
-    readAheadListing.HandOn(sink);
-    readAheadListing.Clear();
-    return;
-  }
+  if (ReadAheadServe(enteredPath, sink)) return;
   ListMatching(L"*", sink, nullptr);
 }
 

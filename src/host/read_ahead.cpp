@@ -323,7 +323,10 @@ void ReadAheadExpect(const char* const* paths, std::size_t count, bool subdirect
   }
 }
 
-bool ReadAheadTake(const char* path, CollectedListing* listing) {
+namespace {
+
+// The listing of `path` when it was read ahead.
+bool Take(const char* path, CollectedListing* listing) {
   ReadAhead& ra = state();
   if (ra.batches.empty()) return false;  // read by this thread alone
   std::lock_guard<std::mutex> lock(ra.mutex);
@@ -369,20 +372,8 @@ bool ReadAheadTake(const char* path, CollectedListing* listing) {
   return listed;
 }
 
-void ReadAheadForget() {
-  ReadAhead& ra = state();
-  if (!ra.workersStarted && ra.batches.empty()) return;
-  std::unique_lock<std::mutex> lock(ra.mutex);
-  for (Batch& batch : ra.batches) DropBatch(ra, batch, batch.passed, batch.jobs.size());
-  ra.batches.clear();
-  // What a worker lists meanwhile may still be kept; only then it goes.
-  ra.allIdle.wait(lock, [&ra] { return ra.inFlight == 0; });
-  ra.prelisted.clear();
-  ra.prelistedOrder.clear();
-  ra.prelistedBytes = 0;
-}
-
-void ReadAheadNoteListing() {
+// Starts the workers once the search turns out to wait for the disk.
+void NoteListing() {
   ReadAhead& ra = state();
   if (ra.workersStarted || !Enabled(ra)) return;
   // Looked at on the first listing and every so many after it.
@@ -396,6 +387,30 @@ void ReadAheadNoteListing() {
     if (!StartWorkerThread(RunWorker)) break;  // fewer workers still help
   }
   ra.workReady.notify_all();
+}
+
+}  // namespace
+
+bool ReadAheadServe(const char* enteredPath, ListingSink sink) {
+  NoteListing();
+  static CollectedListing listing;
+  if (!enteredPath || !Take(enteredPath, &listing)) return false;
+  listing.HandOn(sink);
+  listing.Clear();
+  return true;
+}
+
+void ReadAheadForget() {
+  ReadAhead& ra = state();
+  if (!ra.workersStarted && ra.batches.empty()) return;
+  std::unique_lock<std::mutex> lock(ra.mutex);
+  for (Batch& batch : ra.batches) DropBatch(ra, batch, batch.passed, batch.jobs.size());
+  ra.batches.clear();
+  // What a worker lists meanwhile may still be kept; only then it goes.
+  ra.allIdle.wait(lock, [&ra] { return ra.inFlight == 0; });
+  ra.prelisted.clear();
+  ra.prelistedOrder.clear();
+  ra.prelistedBytes = 0;
 }
 
 }  // namespace host

@@ -48,19 +48,18 @@ bool StartWorkerThread(void (*run)());
 void ReadAheadExpect(const char* const* paths, std::size_t count, bool subdirectoriesFollow,
                      const char* prefix);
 
-// The listing of `path` (a pointer given to ReadAheadExpect) when it was
-// read ahead, waiting for it when a worker is at it. False when the caller
-// must list the directory itself. Taking a path passes over every
-// directory the search will no longer list.
-bool ReadAheadTake(const char* path, CollectedListing* listing);
+// For each listing by the search, before the host lists: counts it (the
+// workers start once a search has listed a few dozen directories and
+// waited for the disk) and, when `enteredPath` (the pointer the host was
+// last given to make current, null when it was not) was read ahead, hands
+// its listing to `sink` and returns true: the host lists nothing then. A
+// directory a worker is still at is left to the host. Every directory the
+// search will no longer list is passed over.
+bool ReadAheadServe(const char* enteredPath, ListingSink sink);
 
 // Drops whatever was expected, and waits until no worker is listing: the
 // search has moved to another drive, or (in the tests) another run begins.
 void ReadAheadForget();
-
-// Counts one listing by the search; the workers start only once a search
-// has listed a few dozen directories, so a short one starts no thread.
-void ReadAheadNoteListing();
 
 }  // namespace host
 
