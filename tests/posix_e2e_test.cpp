@@ -179,7 +179,7 @@ TEST_F(PosixEndToEnd, PickOnATerminal) {
               std::string::npos)
         << screen;
     session.Press({key});
-    ASSERT_TRUE(WaitForFile(done, 10)) << session.Screen();
+    ASSERT_TRUE(WaitForContent(done, 10)) << session.Screen();
     EXPECT_EQ(ReadFile(out), std::string(key) == "2" ? "cd '" + root_ + "/abcdef'" : "");
     EXPECT_EQ(ReadFile(done), std::string(key) == "2" ? "0\n" : "1\n");
   }
@@ -212,7 +212,7 @@ TEST_F(PosixEndToEnd, LongSearchShowsProgressAndStopsAtCtrlC) {
       usleep(20000);
     ASSERT_NE(session.Screen().find("before\n ("), std::string::npos) << session.Screen();
     if (interrupt) session.Press({"C-c"});
-    ASSERT_TRUE(WaitForFile(done, 30)) << session.Screen();
+    ASSERT_TRUE(WaitForContent(done, 30)) << session.Screen();
     EXPECT_EQ(ReadFile(done), interrupt ? "130\n" : "1\n");
     EXPECT_EQ(ReadFile(out), "");
     // The count is erased by writing blanks over it.

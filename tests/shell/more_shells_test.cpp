@@ -389,7 +389,7 @@ TEST_P(MoreShellsTest, WorksInAnInteractiveSession) {
     usleep(50000);
   usleep(500000);
   session.Type(Replace(shell.typed, "@OUT@", out));
-  ASSERT_TRUE(WaitForFile(out, 30)) << session.Screen();
+  ASSERT_TRUE(WaitForContent(out, 30)) << session.Screen();
   usleep(300000);
   std::string landed = ReadFile(out);
   if (!landed.empty() && landed.back() == '\n') landed.pop_back();

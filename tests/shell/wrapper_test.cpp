@@ -799,7 +799,7 @@ TEST_P(WrapperTest, TabCompletesAbbreviations) {
   ASSERT_TRUE(WaitForScreen(session.get(), "inner\\ x")) << session->Screen();
   session->Type(shell.flavour == Flavour::kFish ? "; printf '%s' $PWD > $OUT/pwd"
                                                 : "; printf '%s' \"$PWD\" > \"$OUT/pwd\"");
-  ASSERT_TRUE(WaitForFile(out_ + "/pwd", 20)) << session->Screen();
+  ASSERT_TRUE(WaitForContent(out_ + "/pwd", 20)) << session->Screen();
   EXPECT_EQ(ReadFile(out_ + "/pwd"), root_ + "/comp/bet a's/inner x");
 }
 
@@ -818,14 +818,14 @@ TEST_P(WrapperTest, PicksOnTheTerminal) {
   ASSERT_TRUE(WaitForScreen(session.get(), "choose by key")) << session->Screen();
   EXPECT_TRUE(WaitForScreen(session.get(), "2  " + root_ + "/pick/p2")) << session->Screen();
   session->Press({"2"});
-  ASSERT_TRUE(WaitForFile(out_ + "/pwd", 20)) << session->Screen();
+  ASSERT_TRUE(WaitForContent(out_ + "/pwd", 20)) << session->Screen();
   EXPECT_EQ(ReadFile(out_ + "/pwd"), "0 " + root_ + "/pick/p2");
   std::remove((out_ + "/pwd").c_str());
   session->Type("cd ..");
   session->Type("v --pick .p" + record);
   ASSERT_TRUE(WaitForScreen(session.get(), "choose by key", 2)) << session->Screen();
   session->Press({"Escape"});
-  ASSERT_TRUE(WaitForFile(out_ + "/pwd", 20)) << session->Screen();
+  ASSERT_TRUE(WaitForContent(out_ + "/pwd", 20)) << session->Screen();
   EXPECT_EQ(ReadFile(out_ + "/pwd"), "1 " + root_ + "/pick");
 }
 

@@ -100,3 +100,12 @@ bool WaitForFile(const std::string& path, int timeoutSeconds) {
   }
   return FileExists(path);
 }
+
+bool WaitForContent(const std::string& path, int timeoutSeconds) {
+  const timespec pause = {0, 20 * 1000 * 1000};
+  for (int waited = 0; waited < timeoutSeconds * 50; ++waited) {
+    if (!ReadFile(path).empty()) return true;
+    nanosleep(&pause, nullptr);
+  }
+  return !ReadFile(path).empty();
+}

@@ -35,5 +35,9 @@ std::vector<std::string> FindNamed(const std::string& root, const std::string& n
 
 // Waits until the file exists; false after the timeout.
 bool WaitForFile(const std::string& path, int timeoutSeconds);
+// Waits until the file exists and holds something: a shell's redirection
+// makes the file empty before the command writes to it. False after the
+// timeout.
+bool WaitForContent(const std::string& path, int timeoutSeconds);
 
 #endif  // VTRAIL_TESTS_SUPPORT_SCRATCH_H_
