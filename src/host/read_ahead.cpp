@@ -84,8 +84,9 @@ struct Task {
 };
 
 // VTRAIL_READ_AHEAD=off turns listing ahead off; =always starts the
-// workers however fast the disk answers (the tests compare both ways).
-enum class Mode { kUnread, kOff, kWhenSlow, kAlways };
+// workers whether or not the search waits for the disk (the tests compare
+// both ways).
+enum class Mode { kUnread, kOff, kWhenWaiting, kAlways };
 
 struct ReadAhead {
   std::mutex mutex;
@@ -292,7 +293,7 @@ void RunWorker() {
 bool Enabled(ReadAhead& ra) {
   if (ra.mode == Mode::kUnread) {
     const char* setting = std::getenv("VTRAIL_READ_AHEAD");
-    ra.mode = Mode::kWhenSlow;
+    ra.mode = Mode::kWhenWaiting;
     if (setting && std::strcmp(setting, "off") == 0) ra.mode = Mode::kOff;
     if (setting && std::strcmp(setting, "always") == 0) ra.mode = Mode::kAlways;
   }
