@@ -235,6 +235,12 @@ void ExpectFound(const RunResult& run, const std::string& path) {
   EXPECT_EQ(LandingDirectory(run.output), path);
 }
 
+// Whether a traced call's path names `directory`: by its whole path, or
+// relative to one of the directories above it.
+bool NamesDirectory(const std::string& path, const std::string& directory) {
+  return path == directory || (!path.empty() && path[0] != '/' && directory.ends_with("/" + path));
+}
+
 void ExpectNotFound(const RunResult& run, const std::string& console = kNotFound) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.console, console);
@@ -365,9 +371,7 @@ TEST_F(PosixFaults, DirectoryRemovedWhileSearching) {
     RunOptions options;
     options.directory = Path("");
     options.watcher = [&](const std::string& path, bool done) {
-      const bool isGone =
-          path == gone || (!path.empty() && path[0] != '/' && gone.ends_with("/" + path));
-      if (isGone && done == c.afterEntering && !removed) {
+      if (NamesDirectory(path, gone) && done == c.afterEntering && !removed) {
         RemoveTree(gone.c_str());
         removed = true;
       }
@@ -390,9 +394,7 @@ TEST_F(PosixFaults, DirectoryRenamedWhileSearching) {
   RunOptions options;
   options.directory = Path("");
   options.watcher = [&](const std::string& path, bool done) {
-    const bool isGone =
-        path == gone || (!path.empty() && path[0] != '/' && gone.ends_with("/" + path));
-    if (isGone && done && !renamed) {
+    if (NamesDirectory(path, gone) && done && !renamed) {
       EXPECT_EQ(rename(gone.c_str(), Path("moved").c_str()), 0);
       renamed = true;
     }

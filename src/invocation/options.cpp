@@ -43,6 +43,7 @@ const char kHelp[] =
     "  elvish (rc.elv)       eval (slurp < PREFIX/share/vtrail/v.elv)\n"
     "  nushell (config.nu)   source PREFIX/share/vtrail/v.nu\n"
     "  PowerShell ($PROFILE) . PREFIX/share/vtrail/v.ps1 (Windows: by vtrail.exe)\n"
+    "  tcsh (~/.tcshrc)      source PREFIX/share/vtrail/v.tcsh\n"
     "  cmd.exe               v.cmd in a folder on PATH, beside vtrail.exe\n"
     "\n"
     "guides: man vtrail; v_englsh.txt and v_german.txt in PREFIX/share/doc/vtrail\n"
