@@ -1,5 +1,6 @@
 // The host on Win32: drives, the current directory per drive and case-blind
-// names come from the platform itself. Texts are in the ANSI code page.
+// names come from the platform itself. Texts are in the ANSI code page,
+// which the manifest makes UTF-8 wherever Windows honours it (10 1903 on).
 #include <windows.h>
 
 #include <cstdio>
@@ -124,17 +125,31 @@ void PutOutputByte(char c) {
   outputBuffer[outputUsed++] = c;
 }
 
-// cmd.exe reads a batch file in the console's code page (the OEM one
-// unless the user picked another with chcp), while names arrive in the ANSI
-// code page: a name with a byte from 128 up must be carried across, or the
-// cd would look for another name. A name that the console's code page
-// cannot hold cannot be written for cmd at all.
+// The OEM code page of the system, which cmd.exe reads a batch file in when
+// it has no console. GetOEMCP() cannot tell: the manifest makes it UTF-8
+// for this process alone. The registry holds the system's own.
+UINT SystemOemCodePage() {
+  char value[16] = {};
+  DWORD size = sizeof(value) - 1;
+  if (RegGetValueA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage", "OEMCP",
+                   RRF_RT_REG_SZ, nullptr, value, &size) == ERROR_SUCCESS) {
+    const UINT codePage = static_cast<UINT>(std::strtoul(value, nullptr, 10));
+    if (IsValidCodePage(codePage)) return codePage;
+  }
+  return GetOEMCP();
+}
+
+// cmd.exe reads a batch file in the console's output code page (the OEM
+// one unless chcp picked another; v.cmd picks UTF-8), while names arrive in
+// the ANSI code page: a name with a byte from 128 up must be carried across,
+// or the cd would look for another name. A name that the console's code
+// page cannot hold cannot be written for cmd at all.
 std::string_view ForInterpreter(const char* bytes, std::size_t length) {
   const std::string_view text(bytes, length);
   bool ascii = true;
   for (const char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  UINT codePage = GetConsoleCP();
-  if (codePage == 0) codePage = GetOEMCP();  // no console: cmd's default
+  UINT codePage = GetConsoleOutputCP();
+  if (codePage == 0) codePage = SystemOemCodePage();  // no console
   if (ascii || codePage == GetACP()) return text;
 
   const int textLength = static_cast<int>(length);
@@ -167,6 +182,21 @@ char expectedDrive[3];
 
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+// cmd.exe keeps its current directory in MAX_PATH characters, a final
+// backslash and the terminator included, wherever Windows takes longer
+// paths: the most its cd reaches is "X:\..." of 258 characters.
+constexpr int kLongestPathForCmd = MAX_PATH - 2;
+
+// Whether some directory was passed over for the length of its path, by
+// Windows or because cmd.exe could not enter it; the console says so at
+// the end, since the search goes on as if it were not there.
+bool pathPassedOverForLength;
+
+bool FitsCmd(const char* path) {
+  const int units = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);  // with the NUL
+  return units > 0 && 2 + (units - 1) <= kLongestPathForCmd;
+}
+
 }  // namespace
 
 bool MakeDriveRootCurrent(char letter) {
@@ -180,12 +210,17 @@ bool MakeDriveRootCurrent(char letter) {
 
 bool MakePathCurrent(const char* path) {
   const bool entered = SetCurrentDirectoryA(path) != 0;
+  if (!entered && GetLastError() == ERROR_FILENAME_EXCED_RANGE) pathPassedOverForLength = true;
   enteredPath = entered ? path : nullptr;
   return entered;
 }
 
 bool CanEnterPath(const char* path) {
   enteredPath = nullptr;
+  if (!FitsCmd(path)) {
+    pathPassedOverForLength = true;
+    return false;
+  }
   return SetCurrentDirectoryA(path) != 0;
 }
 
@@ -375,6 +410,12 @@ void WriteStandardOutput(const char* bytes, std::size_t length) {
 
 void EndProcess(int status) {
   FlushOutput();
+  if (pathPassedOverForLength) {
+    if (consoleLineOpen) ConsoleWrite("\n\r");
+    ConsoleWrite(
+        "Directories whose paths are longer than 258 characters were passed over: cmd.exe cannot "
+        "enter them.\n\r");
+  }
   ExitProcess(static_cast<UINT>(status));
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/process.h"
+#include "tests/support/scratch.h"
 #include "tests/support/tmux_session.h"
 #include "tests/wine/wine_world.h"
 
@@ -157,16 +159,47 @@ Ran InCmdWithDelayedExpansion(const std::string& commands, const std::string& cw
 }
 
 // A result must be a directory cmd.exe can change to: one whose path is
-// longer than it takes is passed over for a sibling that fits.
+// longer than it takes (258 characters with the drive) is passed over for
+// a sibling that fits, and the console says so. So is a directory Windows
+// would not enter for its length, and what lies below it.
+const char kPassedOverForLength[] =
+    "Directories whose paths are longer than 258 characters were passed over: cmd.exe cannot "
+    "enter them.\n\r";
+
 TEST(Wrapper, ResultTooLongForCmdIsPassedOver) {
   const std::string parent = "\\long\\" + std::string(200, 'a');
   const std::string tooLong = "zq" + std::string(60, 'z');
   MakeDirectory('g', parent + "\\" + tooLong);
   MakeDirectory('g', parent + "\\xzq");
-  const Ran ran = RunWine({VtrailExe(), "g:", "long", "#", "zq"}, DriveDirectory('d'));
+  Ran ran = RunWine({VtrailExe(), "g:", "long", "#", "zq"}, DriveDirectory('d'));
   EXPECT_EQ(ran.status, 0);
   EXPECT_EQ(ran.output, "G:\r\ncd " + parent + "\\xzq");
+  EXPECT_EQ(ran.errors, std::string("searching G:\n\r") + kPassedOverForLength);
   EXPECT_EQ(InCmd("v g: long # zq & cd").output, "G:" + parent + "\\xzq\r\n");
+
+  // G:\edge\bbb...\fits is 258 characters and fits; one more does not.
+  const std::string edge = "\\edge\\" + std::string(245, 'b');
+  MakeDirectory('g', edge + "\\fits");
+  MakeDirectory('g', edge + "\\fitsx");
+  ran = RunWine({VtrailExe(), "g:", "edge", "#", "fits"}, DriveDirectory('d'));
+  EXPECT_EQ(ran.output, "G:\r\ncd " + edge + "\\fits");
+  EXPECT_EQ(ran.errors, "searching G:");
+  ran = RunWine({VtrailExe(), "g:", "edge", "#", "fitsx"}, DriveDirectory('d'));
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.output, "");
+  EXPECT_EQ(ran.errors,
+            std::string("searching G:\n\r") + kNotFound + "\n\r" + kPassedOverForLength);
+
+  // Deeper than Windows goes here: never a directory it did not reach.
+  const std::string deep = "\\deep\\" + std::string(240, 'c') + "\\" + std::string(30, 'd');
+  MakeDirectory('g', deep + "\\target");
+  ran = RunWine({VtrailExe(), "g:", "deep", "#", "#", "target"}, DriveDirectory('d'));
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.output, "");
+  EXPECT_EQ(ran.errors,
+            std::string("searching G:\n\r") + kNotFound + "\n\r" + kPassedOverForLength);
+  ran = InCmd("v g: deep # # target & cd", "\\Xab");
+  EXPECT_EQ(ran.output, "D:\\Xab\r\n");
 }
 
 TEST(Wrapper, LandsOnTheFoundDirectory) {
@@ -331,47 +364,6 @@ TEST(Console, LongSearchShowsProgressAndStopsAtCtrlC) {
   EXPECT_EQ(ran.screen.rfind("searching G:", 0), 0u) << ran.screen;
 }
 
-// v.ps1 with vtrail.exe: VTRAIL names a launcher that runs it in Wine, and
-// PowerShell drives D: to G: root at Wine's. The drive line and path taken
-// out of the cmd-dialect script land for real, and a repeated command
-// line cycles. (PowerShell on Linux tells case apart, so the names the
-// cycle lands in are lower case.)
-TEST(PowerShell, LandsWithVtrailExe) {
-  if (std::string(PWSH_PROGRAM).empty())
-    GTEST_SKIP() << "pwsh is not installed (tools/test installs it)";
-  MakeDirectory('g', "\\pw\\one\\two");
-  MakeDirectory('g', "\\pw\\xone\\two");
-  const std::string launcher = wine.root + "/vtrail-in-wine";
-  {
-    std::ofstream out(launcher);
-    out << "#!/bin/sh\nexec '" << WINE64_PROGRAM << "' 'W:\\vtrail.exe' \"$@\"\n";
-  }
-  ASSERT_EQ(chmod(launcher.c_str(), 0755), 0);
-  std::string script = ". '" + std::string(V_PS1) + "'\n";
-  for (const char letter : {'d', 'e', 'f', 'g'}) {
-    script += "$null = New-PSDrive -Name " + std::string(1, static_cast<char>(letter - 32)) +
-              " -PSProvider FileSystem -Root '" + DriveDirectory(letter) + "'\n";
-  }
-  script +=
-      "Set-Location D:\\\n"
-      "v ab gh; (Get-Location).Path\n"
-      "Set-Location G:\\pw\n"
-      "v .one two; (Get-Location).Path\n"
-      "v .one two; (Get-Location).Path\n"
-      "v e: f: am zz; (Get-Location).Path\n"
-      "Set-Location D:\\\n"
-      "v zz9x -ErrorAction SilentlyContinue; \"$? $LASTEXITCODE $((Get-Location).Path)\"\n";
-  ProcessOptions options;
-  options.environment = CurrentEnvironment();
-  options.environment->push_back("VTRAIL=" + launcher);
-  options.directory = DriveDirectory('d');
-  options.timeoutSeconds = 120;
-  const ProcessResult ran =
-      RunProcess({PWSH_PROGRAM, "-NoLogo", "-NoProfile", "-Command", script}, options);
-  EXPECT_EQ(ran.output,
-            "D:/abcdef/ghijklm\nG:/pw/one/two\nG:/pw/xone/two\nF:/gamma/zz9\nFalse 1 D:/\n");
-}
-
 // Names that cmd.exe would take for more than a name in a bare or batch
 // file cd line. Each lies alone in G:\nNN; `v g: nNN #` must land exactly
 // there and run nothing else.
@@ -479,19 +471,172 @@ TEST(Wrapper, NameTheConsoleCannotHold) {
             "page.\n\r");
 }
 
-// A name outside the ANSI code page comes back from the A functions with
-// '?' for what the code page lacks: it is no candidate, and a sibling that
-// can be reached is found instead.
-TEST(Listing, NameOutsideTheAnsiCodePageIsLeftOut) {
-  MakeDirectory('g', "\\greek");
-  mkdir((DriveDirectory('g', "\\greek") + "/x\xCE\xA9").c_str(), 0755);  // xΩ in UTF-8
-  MakeDirectory('g', "\\greek\\zx");
-  Ran ran = RunWine({VtrailExe(), "g:", "greek", "x"}, DriveDirectory('d'));
+// Names no single-byte code page holds, as the Unix file system stores
+// them (UTF-8), each alone in G:\\uni\\nNN.
+const char* const kUnicodeNames[] = {
+    "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",                              // 日本語
+    "\xF0\x9F\x99\x82 smile",                                            // 🙂 smile
+    "\xCE\xA9mega",                                                      // Ωmega
+    "\xCE\xB5\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC",  // ελληνικά
+    "cafe\xCC\x81",                     // café, e and a combining acute
+    "100% \xE4\xB8\xAD&\xE6\x96\x87!",  // 100% 中&文!
+};
+
+std::string UnicodeFolder(int index) { return "n0" + std::to_string(index + 1); }
+
+// The names, made once; unlike MakeDirectory, no code page stands between.
+void MakeUnicodeNames() {
+  static bool made;
+  if (made) return;
+  made = true;
+  for (int i = 0; i < static_cast<int>(std::size(kUnicodeNames)); ++i)
+    MakeDirectories(DriveDirectory('g', "\\uni\\" + UnicodeFolder(i)) + "/" + kUnicodeNames[i]);
+}
+
+// The manifest makes UTF-8 the program's ANSI code page on a Windows whose
+// own is 1252: it lists every name, takes a fragment in any script, and
+// writes what it found once the console's code page is UTF-8 (as v.cmd
+// makes it).
+TEST(Unicode, EveryNameIsFound) {
+  MakeUnicodeNames();
+  Ran ran =
+      RunWineOnTerminal({"cmd", "/c", "chcp 65001 >nul & " + VtrailExe() + " --list g: uni # #"},
+                        DriveDirectory('d'));
   EXPECT_EQ(ran.status, 0);
-  EXPECT_EQ(ran.output, "G:\r\ncd \\greek\\zx");
-  ran = RunWine({VtrailExe(), "g:", "greek", "x?"}, DriveDirectory('d'));
+  std::vector<std::string> listed;
+  for (std::size_t at = 0, end; (end = ran.output.find("\r\n", at)) != std::string::npos;
+       at = end + 2)
+    listed.push_back(ran.output.substr(at, end - at));
+  std::sort(listed.begin(), listed.end());
+  std::vector<std::string> expected;
+  for (int i = 0; i < static_cast<int>(std::size(kUnicodeNames)); ++i)
+    expected.push_back("G:\\uni\\" + UnicodeFolder(i) + "\\" + kUnicodeNames[i]);
+  EXPECT_EQ(listed, expected);
+
+  const struct {
+    const char* fragment;
+    int index;
+  } found[] = {
+      {"\xE6\x9C\xAC", 0},      // 本
+      {"\xF0\x9F\x99\x82", 1},  // 🙂
+      {"\xCE\xA9", 2},          // Ω
+      {"\xCE\xBD\xCE\xB9", 3},  // νι
+      {"e\xCC\x81", 4},         // e and the combining acute
+      {"\xE4\xB8\xAD", 5},      // 中
+  };
+  for (const auto& each : found) {
+    SCOPED_TRACE(each.fragment);
+    ran = RunWineOnTerminal(
+        {"cmd", "/c", "chcp 65001 >nul & " + VtrailExe() + " g: uni # " + each.fragment},
+        DriveDirectory('d'));
+    EXPECT_EQ(ran.status, 0);
+    // Quoted, as every path with more than letters, digits and . _ - is,
+    // and so with each % doubled.
+    std::string path = "\\uni\\" + UnicodeFolder(each.index) + "\\";
+    for (const char* c = kUnicodeNames[each.index]; *c; ++c)
+      path += *c == '%' ? "%%" : std::string(1, *c);
+    EXPECT_EQ(ran.output, "G:\r\ncd \"" + path + "\"");
+  }
+  // Case-blind for A to Z alone: ω is not Ω.
+  ran = RunWine({VtrailExe(), "g:", "uni", "#", "\xCF\x89"}, DriveDirectory('d'));
   EXPECT_EQ(ran.status, 1);
   EXPECT_EQ(ran.output, "");
+}
+
+// A console left in a code page without the name (437 here) gets no
+// script that would name another directory, but the message.
+TEST(Unicode, ConsoleThatCannotHoldTheNameSaysSo) {
+  MakeUnicodeNames();
+  const Ran ran = RunWineOnTerminal({VtrailExe(), "g:", "uni", "n01", "#"}, DriveDirectory('d'));
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.output, "");
+  EXPECT_EQ(ran.screen,
+            "searching G:The name of the directory found cannot be written in the console's code "
+            "page.");
+}
+
+// v.cmd lands on every name where cmd.exe reads its script in UTF-8.
+TEST(Unicode, WrapperLandsOnEveryName) {
+  if (wine.utf8Locale.empty()) GTEST_SKIP() << "no hi_IN.UTF-8 locale (Debian: locales)";
+  MakeUnicodeNames();
+  const Utf8System utf8;
+  for (int i = 0; i < static_cast<int>(std::size(kUnicodeNames)); ++i) {
+    const std::string path = "\\uni\\" + UnicodeFolder(i) + "\\" + kUnicodeNames[i];
+    SCOPED_TRACE(path);
+    const std::string command = "v g: uni " + UnicodeFolder(i) + " # & cd";
+    for (const auto& run : {RunWine({"cmd", "/c", command}, DriveDirectory('d')),
+                            RunWine({"cmd", "/v:on", "/c", command}, DriveDirectory('d'))}) {
+      EXPECT_EQ(run.output, "G:" + path + "\r\n");
+      EXPECT_EQ(run.errors, "searching G:");
+    }
+  }
+  const Ran ran = RunWine({"cmd", "/c", "v g: uni # \xE6\x9C\xAC & cd"}, DriveDirectory('d'));
+  EXPECT_EQ(ran.output, std::string("G:\\uni\\n01\\") + kUnicodeNames[0] + "\r\n");
+  EXPECT_EQ(LeftoverTemporaryFolders(), std::vector<std::string>{});
+}
+
+// v.ps1 with vtrail.exe: VTRAIL names a launcher that runs it in Wine, and
+// PowerShell drives D: to G: root at Wine's. The drive line and path taken
+// out of the cmd-dialect script land for real, and a repeated command
+// line cycles. (PowerShell on Linux tells case apart, so the names the
+// cycle lands in are lower case.) The launcher runs it as on a Windows with
+// UTF-8 code pages, where names outside 1252 come through too.
+TEST(PowerShell, LandsWithVtrailExe) {
+  if (std::string(PWSH_PROGRAM).empty())
+    GTEST_SKIP() << "pwsh is not installed (tools/test installs it)";
+  if (wine.utf8Locale.empty()) GTEST_SKIP() << "no hi_IN.UTF-8 locale (Debian: locales)";
+  MakeUnicodeNames();
+  MakeDirectory('g', "\\pw\\one\\two");
+  MakeDirectory('g', "\\pw\\xone\\two");
+  const std::string launcher = wine.root + "/vtrail-in-wine";
+  {
+    std::ofstream out(launcher);
+    out << "#!/bin/sh\nLOCPATH='" << wine.utf8Locale << "' LC_ALL=hi_IN.UTF-8 exec '"
+        << WINE64_PROGRAM << "' 'W:\\vtrail.exe' \"$@\"\n";
+  }
+  ASSERT_EQ(chmod(launcher.c_str(), 0755), 0);
+  std::string script = ". '" + std::string(V_PS1) + "'\n";
+  for (const char letter : {'d', 'e', 'f', 'g'}) {
+    script += "$null = New-PSDrive -Name " + std::string(1, static_cast<char>(letter - 32)) +
+              " -PSProvider FileSystem -Root '" + DriveDirectory(letter) + "'\n";
+  }
+  script +=
+      "Set-Location D:\\\n"
+      "v ab gh; (Get-Location).Path\n"
+      "Set-Location G:\\pw\n"
+      "v .one two; (Get-Location).Path\n"
+      "v .one two; (Get-Location).Path\n"
+      "v e: f: am zz; (Get-Location).Path\n"
+      "v g: uni n01 '#'; (Get-Location).Path\n"
+      "v g: uni '#' '\xE4\xB8\xAD'; (Get-Location).Path\n"
+      "Set-Location D:\\\n"
+      "v zz9x -ErrorAction SilentlyContinue; \"$? $LASTEXITCODE $((Get-Location).Path)\"\n";
+  ProcessOptions options;
+  options.environment = CurrentEnvironment();
+  options.environment->push_back("VTRAIL=" + launcher);
+  options.directory = DriveDirectory('d');
+  options.timeoutSeconds = 120;
+  const ProcessResult ran =
+      RunProcess({PWSH_PROGRAM, "-NoLogo", "-NoProfile", "-Command", script}, options);
+  EXPECT_EQ(ran.output,
+            std::string("D:/abcdef/ghijklm\nG:/pw/one/two\nG:/pw/xone/two\nF:/gamma/zz9\n") +
+                "G:/uni/n01/" + kUnicodeNames[0] + "\nG:/uni/n06/" + kUnicodeNames[5] +
+                "\nFalse 1 D:/\n");
+}
+
+// v.cmd switches the console to UTF-8 for its run, so that any name comes
+// through, and gives back the code page it found, after a result, a miss
+// and a printing option alike.
+TEST(Wrapper, SwitchesTheConsoleToUtf8ForItsRun) {
+  MakeUnicodeNames();
+  const Ran ran = RunWineOnTerminal({"cmd", "/c",
+                                     "chcp 850 >nul & v d: ab gh & cd & chcp & v d: zz9q & chcp & "
+                                     "v --list g: uni n01 # & chcp"},
+                                    DriveDirectory('d'));
+  EXPECT_EQ(ran.output,
+            "D:\\abcdef\\ghijklm\r\nActive code page: 850\r\nActive code page: 850\r\n"
+            "G:\\uni\\n01\\" +
+                std::string(kUnicodeNames[0]) + "\r\nActive code page: 850\r\n");
 }
 
 // Listing ahead in threads, with FindFirstFileExW by whole paths, gives

@@ -133,6 +133,19 @@ bool MakeWineWorld() {
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
 
+  // The locale for Utf8System, made here since few machines have it.
+  const std::string locales = wine.root + "/locale";
+  MakeDirectories(locales);
+  Ran made;
+  if (Spawn({"localedef", "-i", "hi_IN", "-f", "UTF-8", locales + "/hi_IN.UTF-8"}, wine.root,
+            &made) == 0)
+    wine.utf8Locale = locales;
+  else {
+    std::fprintf(stderr, "localedef cannot make hi_IN.UTF-8 (Debian: locales):\n%s%s\n",
+                 made.output.c_str(), made.errors.c_str());
+    if (std::getenv("VTRAIL_REQUIRE_WINE")) return false;  // tools/test: every test must run
+  }
+
   // One boot for the whole suite; a persistent server keeps later starts quick.
   Ran boot;
   if (Spawn({WINE64_PROGRAM, "wineboot", "--init"}, wine.root, &boot) != 0) {
@@ -155,6 +168,16 @@ bool MakeWineWorld() {
   if (symlink(wine.bin.c_str(), binLink.c_str()) != 0) return false;
 
   return true;
+}
+
+Utf8System::Utf8System() {
+  setenv("LOCPATH", wine.utf8Locale.c_str(), 1);
+  setenv("LC_ALL", "hi_IN.UTF-8", 1);
+}
+
+Utf8System::~Utf8System() {
+  unsetenv("LOCPATH");
+  setenv("LC_ALL", "C.UTF-8", 1);
 }
 
 void RemoveWineWorld() {

@@ -8,11 +8,12 @@
 #include <vector>
 
 struct WineWorld {
-  std::string root;     // temporary directory holding everything below
-  std::string prefix;   // WINEPREFIX
-  std::string drives;   // root/drives/<letter>: the fixture of drive <letter>:
-  std::string bin;      // vtrail.exe and v.cmd, as drive W: and on PATH
-  std::string outside;  // a directory on no drive
+  std::string root;        // temporary directory holding everything below
+  std::string prefix;      // WINEPREFIX
+  std::string drives;      // root/drives/<letter>: the fixture of drive <letter>:
+  std::string bin;         // vtrail.exe and v.cmd, as drive W: and on PATH
+  std::string outside;     // a directory on no drive
+  std::string utf8Locale;  // LOCPATH holding hi_IN.UTF-8; empty when it could not be made
   int runs = 0;
 };
 
@@ -54,6 +55,18 @@ Ran RunWine(const std::vector<std::string>& arguments, const std::string& cwd);
 // them).
 Ran RunWineOnTerminal(const std::vector<std::string>& arguments, const std::string& cwd,
                       const std::string& waitFor = "", const std::vector<std::string>& keys = {});
+
+// While one lives, Wine runs programs as on a Windows whose system code
+// pages, ANSI and OEM, are UTF-8 (the setting Windows calls "Use Unicode
+// UTF-8 for worldwide language support"): under the Unix locale hi_IN,
+// which has no code page of its own. Wine's cmd.exe reads batch files in the OEM code
+// page whatever chcp says, so only there can it read a UTF-8 script.
+struct Utf8System {
+  Utf8System();
+  ~Utf8System();
+  Utf8System(const Utf8System&) = delete;
+  Utf8System& operator=(const Utf8System&) = delete;
+};
 
 // vtrail.exe by its Windows path.
 std::string VtrailExe();
