@@ -1,6 +1,5 @@
-# The v command for PowerShell 7 (Windows, Linux, macOS); Windows
-# PowerShell 5.1 lacks ProcessStartInfo.ArgumentList, which it needs.
-# Dot-source it from $PROFILE:
+# The v command for PowerShell 7 (Windows, Linux, macOS) and Windows
+# PowerShell 5.1. Dot-source it from $PROFILE:
 #
 #     . /path/to/v.ps1
 #
@@ -13,6 +12,18 @@
 # miss $? is false and the location stays. The one variable v keeps is
 # $global:__vtrail_cycle, the state of its cycling, which the program hands
 # back as hexadecimal digits.
+
+# One command line for a program that takes it apart as the C runtime
+# does: each word bare when it can be, else in double quotes, where a
+# backslash is doubled only where a quote follows it.
+function __vtrail_CommandLine([string[]] $Words) {
+    $quoted = foreach ($word in $Words) {
+        if ($word -and $word -notmatch '[\s"]') { $word; continue }
+        $inner = [regex]::Replace($word, '(\\*)"', { param($m) $m.Groups[1].Value * 2 + '\"' })
+        '"' + [regex]::Replace($inner, '(\\+)$', { param($m) $m.Groups[1].Value * 2 }) + '"'
+    }
+    $quoted -join ' '
+}
 
 # An advanced function, so that a miss leaves $? false. PowerShell binds
 # its own parameters first: a bare -- and the common parameters (-Verbose,
@@ -50,7 +61,12 @@ function v {
     $here = (Microsoft.PowerShell.Management\Get-Location -PSProvider FileSystem).ProviderPath
     $start.WorkingDirectory = $here
     if (-not $onWindows) { $start.Environment['PWD'] = $here }
-    foreach ($argument in $arguments) { $start.ArgumentList.Add($argument) }
+    if ($start.PSObject.Properties['ArgumentList']) {
+        foreach ($argument in $arguments) { $start.ArgumentList.Add($argument) }
+    } else {
+        # Windows PowerShell 5.1 (.NET Framework) has the one line alone.
+        $start.Arguments = __vtrail_CommandLine $arguments
+    }
     $saved = [Console]::OutputEncoding
     try {
         # On Windows the script comes in the console's code page: UTF-8 here.

@@ -356,6 +356,32 @@ TEST_P(MoreShellsTest, RunsVtrailAndTheBuiltinCd) {
   EXPECT_EQ(ReadFile(scratch_.path() + "/args"), "--cycle\n\na b\n*\n");
 }
 
+// Windows PowerShell 5.1 has no ArgumentList: v hands the program one
+// command line, which must come apart into the very words again. .NET
+// takes ProcessStartInfo.Arguments apart by the C runtime's rules on every
+// platform, so PowerShell 7 here checks the line that 5.1 would pass.
+TEST_P(MoreShellsTest, OneCommandLineKeepsEveryWord) {
+  if (std::string(GetParam().name) != "pwsh") GTEST_SKIP() << "PowerShell only";
+  const std::string fake = scratch_.path() + "/fake";
+  ASSERT_TRUE(WriteFile(fake, "#!/bin/sh\nprintf '[%s]\\n' \"$@\" > \"$ROOT/../args\"\n"));
+  ASSERT_EQ(chmod(fake.c_str(), 0755), 0);
+  const ProcessResult run =
+      Run(". $env:WRAPPER\n"
+          "$words = @('--cycle', '', 'a b', '*', 'q\"uote', 'back\\', 'two\\\\\"q', \"tab`tx\",\n"
+          "  '\\\\server', 'end\\\\', '\"', '\\\"', 'a\\\\\\\"b c', '$(x)', \"$([char]0x65e5)\", "
+          "'sp ace\\')\n"
+          "$start = [Diagnostics.ProcessStartInfo]::new($env:FAKE)\n"
+          "$start.UseShellExecute = $false\n"
+          "$start.Arguments = __vtrail_CommandLine $words\n"
+          "[Diagnostics.Process]::Start($start).WaitForExit()\n",
+          {}, {"FAKE=" + fake});
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(ReadFile(scratch_.path() + "/args"),
+            "[--cycle]\n[]\n[a b]\n[*]\n[q\"uote]\n[back\\]\n[two\\\\\"q]\n[tab\tx]\n"
+            "[\\\\server]\n[end\\\\]\n[\"]\n[\\\"]\n[a\\\\\\\"b c]\n[$(x)]\n[\xE6\x97\xA5]\n[sp "
+            "ace\\]\n");
+}
+
 // PowerShell's completion engine, which Tab asks: the names the search
 // takes for the word under the cursor, quoted for PowerShell.
 TEST_P(MoreShellsTest, CompletesInPowerShell) {
