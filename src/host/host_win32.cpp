@@ -352,7 +352,24 @@ bool StartWorkerThread(void (*run)()) {
 void ConsoleWrite(const char* text) {
   ErasePending();
   const std::size_t length = std::strlen(text);
-  WriteAll(console, text, static_cast<DWORD>(length));
+  // A console window shows UTF-16 as it is, whatever its code page: the
+  // paths --pick shows look as they are named.
+  bool ascii = true;
+  for (const char* c = text; *c; ++c) ascii = ascii && static_cast<unsigned char>(*c) < 0x80;
+  DWORD mode = 0;
+  if (!ascii && GetConsoleMode(console, &mode)) {
+    const int units = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(units), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), wide.data(), units);
+    for (DWORD at = 0, written = 0; at < wide.size(); at += written) {
+      if (!WriteConsoleW(console, wide.data() + at, static_cast<DWORD>(wide.size() - at), &written,
+                         nullptr) ||
+          written == 0)
+        break;
+    }
+  } else {
+    WriteAll(console, text, static_cast<DWORD>(length));
+  }
   if (length > 0) consoleLineOpen = text[length - 1] != '\n' && text[length - 1] != '\r';
 }
 
