@@ -25,6 +25,23 @@ function __vtrail_CommandLine([string[]] $Words) {
     $quoted -join ' '
 }
 
+# The program v and its Tab completion run, and the options that go
+# first: PowerShell 7 enters paths of any length, which cmd.exe does not,
+# so on Windows the search may go beyond cmd's 258 characters (5.1 may not).
+function __vtrail_Program {
+    $onWindows = $PSVersionTable.PSEdition -eq 'Desktop' -or $IsWindows
+    $program = $env:VTRAIL
+    if (-not $program) {
+        $program = if ($onWindows) { 'vtrail.exe' } else { 'vtrail' }
+        $beside = Join-Path $PSScriptRoot $program
+        if ($onWindows -and (Test-Path -LiteralPath $beside)) { $program = $beside }
+    }
+    $program
+}
+function __vtrail_Reach {
+    if ($PSVersionTable.PSEdition -eq 'Desktop') { @() } else { @('--long-paths') }
+}
+
 # An advanced function, so that a miss leaves $? false. PowerShell binds
 # its own parameters first: a bare -- and the common parameters (-Verbose,
 # -ErrorAction and their abbreviations) are its own; quote them ('-v') to
@@ -33,16 +50,12 @@ function v {
     [CmdletBinding(PositionalBinding = $false)]
     param([Parameter(ValueFromRemainingArguments = $true)] [string[]] $Words)
     $onWindows = $PSVersionTable.PSEdition -eq 'Desktop' -or $IsWindows
-    $program = $env:VTRAIL
-    if (-not $program) {
-        $program = if ($onWindows) { 'vtrail.exe' } else { 'vtrail' }
-        $beside = Join-Path $PSScriptRoot $program
-        if ($onWindows -and (Test-Path -LiteralPath $beside)) { $program = $beside }
-    }
+    $program = __vtrail_Program
+    $reach = @(__vtrail_Reach)
     $arguments = @($Words | Where-Object { $null -ne $_ })
     $first = if ($arguments.Count) { $arguments[0] } else { '' }
     if ($first -in '--help', '--version', '--list', '--null', '--complete') {
-        & $program @arguments
+        & $program @reach @arguments
         return
     }
     # A command line without options cycles: the program is handed the
@@ -51,6 +64,7 @@ function v {
         $state = if ($global:__vtrail_cycle) { $global:__vtrail_cycle } else { '' }
         $arguments = @('--cycle', $state) + $arguments
     }
+    $arguments = $reach + $arguments
 
     # The script as bytes: standard error and the console stay the user's.
     $start = [System.Diagnostics.ProcessStartInfo]::new($program)
@@ -157,11 +171,12 @@ function v {
 # after the words before it.
 Register-ArgumentCompleter -Native -CommandName v -ScriptBlock {
     param($wordToComplete, $commandAst, $cursorPosition)
-    $program = if ($env:VTRAIL) { $env:VTRAIL } else { 'vtrail' }
+    $program = __vtrail_Program
+    $reach = @(__vtrail_Reach)
     $words = @($commandAst.CommandElements | Select-Object -Skip 1 |
         Where-Object { $_.Extent.EndOffset -lt $cursorPosition -or $_.Extent.Text -ne $wordToComplete } |
         ForEach-Object { if ($_ -is [System.Management.Automation.Language.StringConstantExpressionAst]) { $_.Value } else { $_.Extent.Text } })
-    $names = (& $program --complete @words $wordToComplete 2>$null) -join "`n"
+    $names = (& $program @reach --complete @words $wordToComplete 2>$null) -join "`n"
     foreach ($name in $names.Split([char]0, [StringSplitOptions]::RemoveEmptyEntries)) {
         $quoted = "'" + $name.Replace("'", "''") + "'"
         [System.Management.Automation.CompletionResult]::new($quoted, $name, 'ParameterValue', $name)

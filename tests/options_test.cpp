@@ -92,6 +92,9 @@ TEST(Options, OnlyLeadingDoubleDashArguments) {
   world.volumes[0].rootEntries.push_back(Dir("-k5"));
   const Case cases[] = {
       {{"--", "--x"}, "", "cd \\--x", 0},
+      // --long-paths goes with anything and only widens what Win32 takes.
+      {{"--long-paths", "--", "--x"}, "", "cd \\--x", 0},
+      {{"--long-paths", "--nth", "2", "ab", "gh"}, "", "cd \\ab2\\gh1", 0},
       {{"-k5"}, "", "cd \\-k5", 0},
       {{"ab", "--list"}, kMissing, "", 1},
   };

@@ -195,6 +195,8 @@ bool CanEnterPath(const char* path) {
 
 const char* AbsolutePathPrefix() { return ""; }
 
+void AllowLongPaths() {}
+
 const char* ReadCurrentDirectory() {
   if (sim->world.currentDirectoryUnreadable) return nullptr;
   static std::string text;

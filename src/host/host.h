@@ -37,6 +37,11 @@ bool MakePathCurrent(const char* path);
 // script. May leave the process in that directory.
 bool CanEnterPath(const char* path);
 
+// The user's interpreter enters paths of any length (--long-paths, which
+// v.ps1 passes for PowerShell 7): where cmd.exe would set a limit, the
+// search goes beyond it. Nothing changes where there is no such limit.
+void AllowLongPaths();
+
 // Text that names the current drive's root from anywhere, for a script that
 // must carry the whole path: "/mnt/e" after drive E was entered on POSIX,
 // empty where the script has a drive line of its own or no drive was entered.

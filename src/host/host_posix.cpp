@@ -525,6 +525,8 @@ bool CanEnterPath(const char* path) {
   return true;
 }
 
+void AllowLongPaths() {}
+
 const char* AbsolutePathPrefix() { return drivePrefix; }
 
 namespace {

@@ -197,32 +197,78 @@ bool FitsCmd(const char* path) {
   return units > 0 && 2 + (units - 1) <= kLongestPathForCmd;
 }
 
+// Set by --long-paths: the user's interpreter goes beyond cmd.exe's limit.
+bool longPathsAllowed;
+
+// The directory made current in the search's eyes alone, because Windows
+// would not make a path that long the process's current directory; it is
+// listed by its whole path. Null when the process's own is the one.
+const char* enteredByWholePath;
+
+// "\\?\X:<path><tail>": a path that Windows takes at any length, by
+// which the search names a directory on the current drive.
+std::wstring WholeWidePath(const char* path, const wchar_t* tail) {
+  const int units = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+  if (units <= 0) return L"";
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, wide.data(), units);
+  wide.pop_back();  // the NUL
+  const wchar_t drive[] = {static_cast<wchar_t>(CurrentDriveLetter()), L':', L'\0'};
+  return L"\\\\?\\" + std::wstring(drive) + wide + tail;
+}
+
+// Whether the directory can be entered, as SetCurrentDirectory checks it:
+// opened for traversal.
+bool CanOpenDirectory(const std::wstring& whole) {
+  if (whole.empty()) return false;
+  HANDLE directory = CreateFileW(whole.c_str(), FILE_TRAVERSE | SYNCHRONIZE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (directory == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION information;
+  const bool isDirectory = GetFileInformationByHandle(directory, &information) &&
+                           (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  CloseHandle(directory);
+  return isDirectory;
+}
+
 }  // namespace
 
 bool MakeDriveRootCurrent(char letter) {
   char root[] = "X:\\";
   root[0] = letter;
   enteredPath = nullptr;
+  enteredByWholePath = nullptr;
   expectedDrive[0] = '\0';
   ReadAheadForget();
   return SetCurrentDirectoryA(root) != 0;
 }
 
 bool MakePathCurrent(const char* path) {
-  const bool entered = SetCurrentDirectoryA(path) != 0;
-  if (!entered && GetLastError() == ERROR_FILENAME_EXCED_RANGE) pathPassedOverForLength = true;
+  enteredByWholePath = nullptr;
+  bool entered = SetCurrentDirectoryA(path) != 0;
+  if (!entered && GetLastError() == ERROR_FILENAME_EXCED_RANGE) {
+    if (longPathsAllowed && CanOpenDirectory(WholeWidePath(path, L""))) {
+      enteredByWholePath = path;
+      entered = true;
+    } else {
+      pathPassedOverForLength = true;
+    }
+  }
   enteredPath = entered ? path : nullptr;
   return entered;
 }
 
 bool CanEnterPath(const char* path) {
   enteredPath = nullptr;
-  if (!FitsCmd(path)) {
-    pathPassedOverForLength = true;
-    return false;
-  }
-  return SetCurrentDirectoryA(path) != 0;
+  enteredByWholePath = nullptr;
+  if (FitsCmd(path)) return SetCurrentDirectoryA(path) != 0;
+  if (longPathsAllowed) return CanOpenDirectory(WholeWidePath(path, L""));
+  pathPassedOverForLength = true;
+  return false;
 }
+
+void AllowLongPaths() { longPathsAllowed = true; }
 
 // The cmd script changes drive on a line of its own.
 const char* AbsolutePathPrefix() { return ""; }
@@ -233,6 +279,7 @@ const char* ReadWholeCurrentDirectory() {
 
 bool EnterWholeDirectory(const char* whole) {
   enteredPath = nullptr;
+  enteredByWholePath = nullptr;
   expectedDrive[0] = '\0';
   return SetCurrentDirectoryA(whole) != 0;
 }
@@ -302,7 +349,10 @@ DWORD WINAPI RunThread(void* routine) {
 void ListCurrentDirectory(ListingSink sink) {
   NoteListing();
   if (ReadAheadServe(enteredPath, sink)) return;
-  ListMatching(L"*", sink, nullptr);
+  if (enteredByWholePath)
+    ListMatching(WholeWidePath(enteredByWholePath, L"\\*").c_str(), sink, nullptr);
+  else
+    ListMatching(L"*", sink, nullptr);
 }
 
 void ExpectListings(const char* const* paths, std::size_t count, bool subdirectoriesFollow) {
@@ -324,6 +374,8 @@ bool ListDirectoryAt(const char* path, CollectedListing* listing) {
   if (wideLength <= 0) return false;
   std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
   MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, pattern.c_str(), -1, wide.data(), wideLength);
+  // Beyond MAX_PATH only the \\?\ form reaches the directory.
+  if (wideLength > MAX_PATH) wide.insert(0, L"\\\\?\\");
   return ListMatching(wide.c_str(), nullptr, listing);
 }
 

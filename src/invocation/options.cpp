@@ -28,8 +28,10 @@ const char kHelp[] =
     "                 1-9 and a-z choose, space shows more, Esc or q leaves\n"
     "  --help         this text\n"
     "  --version      the version and the platform it was built for\n"
-    "  for the wrappers: --cycle STATE (the next match when typed again) and\n"
+    "  for the wrappers: --cycle STATE (the next match when typed again),\n"
     "  --complete (the names for the word being completed, each ended by a NUL)\n"
+    "  and --long-paths (Windows: the shell enters paths longer than cmd.exe's\n"
+    "  258 characters, as PowerShell 7 does)\n"
     "\n"
     "vtrail writes a cd command to standard output; the v wrapper runs it in\n"
     "your shell. Exit status: 0 when a directory was found, 1 otherwise.\n"
@@ -108,6 +110,8 @@ CommandOptions ParseOptions(int argc, char** argv) {
       options.cycleState = argv[i++];
     } else if (std::strcmp(option, "--complete") == 0) {
       SetMode(&options, Mode::kComplete, option);
+    } else if (std::strcmp(option, "--long-paths") == 0) {
+      host::AllowLongPaths();
     } else {
       Refuse("unknown option " + std::string(option));
     }

@@ -353,7 +353,9 @@ TEST_P(MoreShellsTest, RunsVtrailAndTheBuiltinCd) {
   ASSERT_EQ(chmod(fake.c_str(), 0755), 0);
   const ProcessResult run = Run(GetParam().ownCd, {}, {"FAKE=" + fake});
   EXPECT_EQ(run.output, root_ + "/plain/target\n");
-  EXPECT_EQ(ReadFile(scratch_.path() + "/args"), "--cycle\n\na b\n*\n");
+  // PowerShell 7 enters paths of any length and says so first.
+  const std::string reach = std::string(GetParam().name) == "pwsh" ? "--long-paths\n" : "";
+  EXPECT_EQ(ReadFile(scratch_.path() + "/args"), reach + "--cycle\n\na b\n*\n");
 }
 
 // Windows PowerShell 5.1 has no ArgumentList: v hands the program one

@@ -23,6 +23,12 @@ std::string ReadBack(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A Windows path as PowerShell on Linux shows it, with forward slashes.
+std::string Slashed(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
 const char kNotFound[] = "Sorry, similar directory names not found.";
 
 // Drive D: holds the file ab.txt and the directories Xab, abcdef,
@@ -200,6 +206,27 @@ TEST(Wrapper, ResultTooLongForCmdIsPassedOver) {
             std::string("searching G:\n\r") + kNotFound + "\n\r" + kPassedOverForLength);
   ran = InCmd("v g: deep # # target & cd", "\\Xab");
   EXPECT_EQ(ran.output, "D:\\Xab\r\n");
+}
+
+// For an interpreter that enters paths of any length (PowerShell 7, which
+// says so with --long-paths), such directories are found, and listed by
+// their whole \\?\ path where Windows would not make them current.
+TEST(Options, LongPathsGoBeyondCmd) {
+  const std::string deep = "\\deep\\" + std::string(240, 'c') + "\\" + std::string(30, 'd');
+  MakeDirectory('g', deep + "\\target\\x1");
+  MakeDirectory('g', deep + "\\target\\x2");
+  MakeDirectory('g', "\\long\\" + std::string(200, 'a') + "\\zq" + std::string(60, 'z'));
+  Ran ran =
+      RunWine({VtrailExe(), "--long-paths", "g:", "deep", "#", "#", "target"}, DriveDirectory('d'));
+  EXPECT_EQ(ran.status, 0);
+  EXPECT_EQ(ran.output, "G:\r\ncd " + deep + "\\target");
+  EXPECT_EQ(ran.errors, "searching G:");
+  ran = RunWine({VtrailExe(), "--long-paths", "--list", "g:", "deep", "#", "#", "#", "x"},
+                DriveDirectory('d'));
+  EXPECT_EQ(ran.output, "G:" + deep + "\\target\\x1\r\nG:" + deep + "\\target\\x2\r\n");
+  ran = RunWine({VtrailExe(), "--long-paths", "g:", "long", "#", "zq"}, DriveDirectory('d'));
+  EXPECT_EQ(ran.output,
+            "G:\r\ncd \\long\\" + std::string(200, 'a') + "\\zq" + std::string(60, 'z'));
 }
 
 TEST(Wrapper, LandsOnTheFoundDirectory) {
@@ -603,6 +630,8 @@ TEST(PowerShell, LandsWithVtrailExe) {
   if (wine.utf8Locale.empty()) GTEST_SKIP() << "no hi_IN.UTF-8 locale (Debian: locales)";
   MakeUnicodeNames();
   MakeDirectory('g', "\\pw\\one\\two");
+  const std::string deep = "\\pw\\" + std::string(200, 'p') + "\\" + std::string(100, 'q');
+  MakeDirectory('g', deep + "\\far");
   MakeDirectory('g', "\\pw\\xone\\two");
   const std::string launcher = wine.root + "/vtrail-in-wine";
   {
@@ -625,6 +654,7 @@ TEST(PowerShell, LandsWithVtrailExe) {
       "v e: f: am zz; (Get-Location).Path\n"
       "v g: uni n01 '#'; (Get-Location).Path\n"
       "v g: uni '#' '\xE4\xB8\xAD'; (Get-Location).Path\n"
+      "v g: pw '#' '#' far; (Get-Location).Path\n"
       "Set-Location D:\\\n"
       "v zz9x -ErrorAction SilentlyContinue; \"$? $LASTEXITCODE $((Get-Location).Path)\"\n";
   ProcessOptions options;
@@ -637,7 +667,7 @@ TEST(PowerShell, LandsWithVtrailExe) {
   EXPECT_EQ(ran.output,
             std::string("D:/abcdef/ghijklm\nG:/pw/one/two\nG:/pw/xone/two\nF:/gamma/zz9\n") +
                 "G:/uni/n01/" + kUnicodeNames[0] + "\nG:/uni/n06/" + kUnicodeNames[5] +
-                "\nFalse 1 D:/\n");
+                "\nG:" + Slashed(deep) + "/far\nFalse 1 D:/\n");
 }
 
 // v.cmd switches the console to UTF-8 for its run, so that any name comes
