@@ -15,16 +15,18 @@ rem vtrail.exe writes in the console's code page, and cmd reads the script
 rem in it: for the run it is UTF-8 (65001), which holds every name, and
 rem the one found here comes back afterwards. chcp gives the number after
 rem a colon, in every language (a period after it in some); without one,
-rem nothing is switched.
+rem nothing is switched. It is called by its whole path: PATH may lack it,
+rem or hold another chcp.
+set "vtrail_chcp=%SystemRoot%\System32\chcp.com"
 set "vtrail_codepage="
-for /f "tokens=2 delims=:" %%c in ('chcp') do set "vtrail_codepage=%%c"
+for /f "tokens=2 delims=:" %%c in ('"%vtrail_chcp%"') do set "vtrail_codepage=%%c"
 if defined vtrail_codepage set "vtrail_codepage=%vtrail_codepage: =%"
 if defined vtrail_codepage set "vtrail_codepage=%vtrail_codepage:.=%"
 if defined vtrail_codepage for /f "delims=0123456789" %%x in ("%vtrail_codepage%") do set "vtrail_codepage="
 rem 0: no console, nothing to switch.
 if "%vtrail_codepage%"=="0" set "vtrail_codepage="
 if "%vtrail_codepage%"=="65001" set "vtrail_codepage="
-if defined vtrail_codepage chcp 65001 >nul
+if defined vtrail_codepage "%vtrail_chcp%" 65001 >nul
 
 rem Options that print rather than change the directory: the output is the
 rem user's, never a script.
@@ -45,7 +47,7 @@ set /a vtrail_tries=0
 set /a vtrail_tries+=1
 if %vtrail_tries% gtr 50 (
   echo v: cannot make a temporary folder in "%TEMP%" 1>&2
-  if defined vtrail_codepage chcp %vtrail_codepage% >nul
+  if defined vtrail_codepage "%vtrail_chcp%" %vtrail_codepage% >nul
   exit /b 1
 )
 set "vtrail_dir=%TEMP%\vtrail-%RANDOM%%RANDOM%-%RANDOM%"
@@ -68,7 +70,7 @@ if errorlevel 1 goto failed
 set "vtrail_state="
 for /f "usebackq tokens=1,2" %%a in ("%vtrail_dir%\cd.cmd") do if "%%a"=="rem" set "vtrail_state=%%b"
 rd /s /q "%vtrail_dir%"
-if defined vtrail_codepage chcp %vtrail_codepage% >nul
+if defined vtrail_codepage "%vtrail_chcp%" %vtrail_codepage% >nul
 rem endlocal takes the change of directory back, but not the pushd stack:
 rem the directory found is pushed here and popped in the caller's scope.
 rem That line names no path, so the caller's delayed expansion finds
@@ -83,11 +85,11 @@ exit /b 0
 
 :failed
 rd /s /q "%vtrail_dir%"
-if defined vtrail_codepage chcp %vtrail_codepage% >nul
+if defined vtrail_codepage "%vtrail_chcp%" %vtrail_codepage% >nul
 exit /b 1
 
 :print
 "%vtrail_exe%" %*
 set "vtrail_status=%errorlevel%"
-if defined vtrail_codepage chcp %vtrail_codepage% >nul
+if defined vtrail_codepage "%vtrail_chcp%" %vtrail_codepage% >nul
 endlocal & exit /b %vtrail_status%
