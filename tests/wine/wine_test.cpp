@@ -190,6 +190,7 @@ TEST(Wrapper, ResultTooLongForCmdIsPassedOver) {
   ran = RunWine({VtrailExe(), "g:", "edge", "#", "fits"}, DriveDirectory('d'));
   EXPECT_EQ(ran.output, "G:\r\ncd " + edge + "\\fits");
   EXPECT_EQ(ran.errors, "searching G:");
+  EXPECT_EQ(InCmd("v g: edge # fits & cd").output, "G:" + edge + "\\fits\r\n");
   ran = RunWine({VtrailExe(), "g:", "edge", "#", "fitsx"}, DriveDirectory('d'));
   EXPECT_EQ(ran.status, 1);
   EXPECT_EQ(ran.output, "");

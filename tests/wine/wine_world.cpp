@@ -21,6 +21,12 @@ WineWorld wine;
 
 namespace {
 
+// What Wine's cmd.exe says when it could not start a program. Every program
+// the suite's command lines name exists (v.cmd runs vtrail.exe and chcp.com
+// by their whole paths), yet on a busy machine Wine now and then fails to
+// start one from within cmd.exe and says this.
+const char kCmdCouldNotStart[] = "Can't recognize '";
+
 // Runs a Unix program and waits for it: standard input empty, standard
 // output and standard error kept in `ran` when given.
 int Spawn(const std::vector<std::string>& arguments, const std::string& cwd, Ran* ran = nullptr) {
@@ -194,11 +200,14 @@ Ran RunWine(const std::vector<std::string>& arguments, const std::string& cwd) {
     ++wine.runs;
     ran.status = Spawn(command, cwd, &ran);
     // Now and then, on a busy machine, Wine's loader cannot start the
-    // program at all and says so in place of all output: nothing under
-    // test ran, so the run is made again.
-    const bool notStarted = ran.output.rfind("Application could not be started", 0) == 0 &&
-                            ran.output.find("ShellExecuteEx failed") != std::string::npos &&
-                            ran.errors.empty();
+    // program at all and says so in place of all output, or cmd.exe cannot
+    // start one it runs: what was under test did not run, so the run is
+    // made again.
+    const bool notStarted =
+        (ran.output.rfind("Application could not be started", 0) == 0 &&
+         ran.output.find("ShellExecuteEx failed") != std::string::npos && ran.errors.empty()) ||
+        ran.errors.find(kCmdCouldNotStart) != std::string::npos ||
+        ran.output.find(kCmdCouldNotStart) != std::string::npos;
     if (!notStarted) break;
     std::fprintf(stderr, "Wine did not start %s; running it again\n", arguments[0].c_str());
   }
@@ -248,7 +257,8 @@ Ran RunWineOnTerminal(const std::vector<std::string>& arguments, const std::stri
     // writes a script. A failure that left the terminal and standard
     // output empty is Wine not starting it, now and then on a busy
     // machine: nothing under test ran, so the run is made again.
-    const bool notStarted = ran.status != 0 && ran.screen.empty() && ran.output.empty();
+    const bool notStarted = (ran.status != 0 && ran.screen.empty() && ran.output.empty()) ||
+                            ran.screen.find(kCmdCouldNotStart) != std::string::npos;
     if (!notStarted) break;
     std::fprintf(stderr, "Wine showed nothing for %s; running it again\n", arguments[0].c_str());
   }
