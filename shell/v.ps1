@@ -55,7 +55,14 @@ function v {
     $arguments = @($Words | Where-Object { $null -ne $_ })
     $first = if ($arguments.Count) { $arguments[0] } else { '' }
     if ($first -in '--help', '--version', '--list', '--null', '--complete') {
-        & $program @reach @arguments
+        # On Windows the names come in the console's code page: UTF-8 here.
+        $saved = [Console]::OutputEncoding
+        try {
+            if ($onWindows) { [Console]::OutputEncoding = [Text.UTF8Encoding]::new($false) }
+            & $program @reach @arguments
+        } finally {
+            [Console]::OutputEncoding = $saved
+        }
         return
     }
     # A command line without options cycles: the program is handed the
