@@ -31,6 +31,7 @@ namespace {
 HANDLE console = INVALID_HANDLE_VALUE;
 HANDLE output = INVALID_HANDLE_VALUE;
 bool outputIsDevice;
+bool outputIsConsole;  // standard output is the console window itself
 char outputBuffer[512];
 DWORD outputUsed;
 
@@ -46,6 +47,8 @@ bool Start() {
   output = GetStdHandle(STD_OUTPUT_HANDLE);
   outputIsDevice =
       output != nullptr && output != INVALID_HANDLE_VALUE && GetFileType(output) == FILE_TYPE_CHAR;
+  DWORD mode = 0;
+  outputIsConsole = outputIsDevice && GetConsoleMode(output, &mode);
   return true;
 }
 const bool started = Start();
@@ -57,6 +60,28 @@ void WriteAll(HANDLE handle, const char* bytes, DWORD length) {
     if (!WriteFile(handle, bytes, length, &written, nullptr) || written == 0) return;
     bytes += written;
     length -= written;
+  }
+}
+
+// Text for the eyes: a console window shows UTF-16 as it is, whatever its
+// code page, so a name with a byte from 128 up goes out that way there.
+void WriteForTheEyes(HANDLE handle, const char* bytes, std::size_t length) {
+  bool ascii = true;
+  for (std::size_t i = 0; i < length; ++i)
+    ascii = ascii && static_cast<unsigned char>(bytes[i]) < 0x80;
+  DWORD mode = 0;
+  if (ascii || !GetConsoleMode(handle, &mode)) {
+    WriteAll(handle, bytes, static_cast<DWORD>(length));
+    return;
+  }
+  const int units = MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(length), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(length), wide.data(), units);
+  for (DWORD at = 0, written = 0; at < wide.size(); at += written) {
+    if (!WriteConsoleW(handle, wide.data() + at, static_cast<DWORD>(wide.size() - at), &written,
+                       nullptr) ||
+        written == 0)
+      return;
   }
 }
 
@@ -404,24 +429,7 @@ bool StartWorkerThread(void (*run)()) {
 void ConsoleWrite(const char* text) {
   ErasePending();
   const std::size_t length = std::strlen(text);
-  // A console window shows UTF-16 as it is, whatever its code page: the
-  // paths --pick shows look as they are named.
-  bool ascii = true;
-  for (const char* c = text; *c; ++c) ascii = ascii && static_cast<unsigned char>(*c) < 0x80;
-  DWORD mode = 0;
-  if (!ascii && GetConsoleMode(console, &mode)) {
-    const int units = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(units), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), wide.data(), units);
-    for (DWORD at = 0, written = 0; at < wide.size(); at += written) {
-      if (!WriteConsoleW(console, wide.data() + at, static_cast<DWORD>(wide.size() - at), &written,
-                         nullptr) ||
-          written == 0)
-        break;
-    }
-  } else {
-    WriteAll(console, text, static_cast<DWORD>(length));
-  }
+  WriteForTheEyes(console, text, length);
   if (length > 0) consoleLineOpen = text[length - 1] != '\n' && text[length - 1] != '\r';
 }
 
@@ -466,9 +474,20 @@ int ReadConsoleKey() {
 }
 
 // Text mode: every LF goes out as CR LF. A file or pipe gets the bytes in
-// blocks of 512; a console gets them at once. Each call carries whole
-// characters: the script is written in one piece.
+// blocks of 512; a console gets them at once, and a console window gets
+// them as it shows every name, since no interpreter reads them there. Each
+// call carries whole characters: the script is written in one piece.
 void WriteStandardOutput(const char* bytes, std::size_t length) {
+  if (outputIsConsole) {
+    ErasePending();
+    std::string lines;
+    for (std::size_t i = 0; i < length; ++i) {
+      if (bytes[i] == '\n') lines += '\r';
+      lines += bytes[i];
+    }
+    WriteForTheEyes(output, lines.data(), lines.size());
+    return;
+  }
   const std::string_view text = ForInterpreter(bytes, length);
   for (const char c : text) {
     if (c == '\n') PutOutputByte('\r');

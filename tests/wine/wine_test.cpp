@@ -599,6 +599,20 @@ TEST(Unicode, PickShowsEveryName) {
   }
 }
 
+// Standard output on the console window itself, where no interpreter
+// reads it: --list and the script show every name as it is.
+TEST(Unicode, OutputOnTheConsoleShowsEveryName) {
+  MakeUnicodeNames();
+  Ran ran = RunWineOnTerminal({VtrailExe(), "--list", "g:", "uni", "n03", "#"}, DriveDirectory('d'),
+                              "", {}, true);
+  EXPECT_EQ(ran.status, 0);
+  EXPECT_EQ(ran.screen, std::string("searching G:G:\\uni\\n03\\") + kUnicodeNames[2]);
+  ran = RunWineOnTerminal({VtrailExe(), "g:", "uni", "#", "\xE6\x9C\xAC"}, DriveDirectory('d'), "",
+                          {}, true);
+  EXPECT_EQ(ran.status, 0);
+  EXPECT_EQ(ran.screen, std::string("searching G:G:\ncd \"\\uni\\n01\\") + kUnicodeNames[0] + "\"");
+}
+
 // v.cmd lands on every name where cmd.exe reads its script in UTF-8.
 TEST(Unicode, WrapperLandsOnEveryName) {
   if (wine.utf8Locale.empty()) GTEST_SKIP() << "no hi_IN.UTF-8 locale (Debian: locales)";

@@ -217,14 +217,15 @@ Ran RunWine(const std::vector<std::string>& arguments, const std::string& cwd) {
 namespace {
 
 Ran RunWineOnTerminalOnce(const std::vector<std::string>& arguments, const std::string& cwd,
-                          const std::string& waitFor, const std::vector<std::string>& keys) {
+                          const std::string& waitFor, const std::vector<std::string>& keys,
+                          bool outputOnTerminal) {
   const std::string base = wine.root + "/run" + std::to_string(++wine.runs);
   // The pane stays open after the program has ended so that its screen
   // can be read; the status file says when that is. The trap keeps sh
   // going after a Ctrl-C meant for the program.
-  const std::string script = "trap : INT; " + WineCommand(arguments) + " >" +
-                             ShellWord(base + ".out") + "; echo $? >" + ShellWord(base + ".tmp") +
-                             " && mv " + ShellWord(base + ".tmp") + " " +
+  const std::string toFile = outputOnTerminal ? "" : " >" + ShellWord(base + ".out");
+  const std::string script = "trap : INT; " + WineCommand(arguments) + toFile + "; echo $? >" +
+                             ShellWord(base + ".tmp") + " && mv " + ShellWord(base + ".tmp") + " " +
                              ShellWord(base + ".status") + "; exec sleep 600";
   Ran ran;
   MakeDirectories(base + ".tmux");
@@ -249,10 +250,11 @@ Ran RunWineOnTerminalOnce(const std::vector<std::string>& arguments, const std::
 }  // namespace
 
 Ran RunWineOnTerminal(const std::vector<std::string>& arguments, const std::string& cwd,
-                      const std::string& waitFor, const std::vector<std::string>& keys) {
+                      const std::string& waitFor, const std::vector<std::string>& keys,
+                      bool outputOnTerminal) {
   Ran ran;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    ran = RunWineOnTerminalOnce(arguments, cwd, waitFor, keys);
+    ran = RunWineOnTerminalOnce(arguments, cwd, waitFor, keys, outputOnTerminal);
     // Every run of vtrail.exe that fails says why on the console or
     // writes a script. A failure that left the terminal and standard
     // output empty is Wine not starting it, now and then on a busy

@@ -50,11 +50,13 @@ struct Ran {
 Ran RunWine(const std::vector<std::string>& arguments, const std::string& cwd);
 
 // The same with standard error on a tmux terminal, where the console text
-// appears; standard output still goes to a file.
+// appears; standard output still goes to a file, unless `outputOnTerminal`
+// puts it on the terminal too.
 // Once the screen shows `waitFor`, the keys are pressed (tmux's names for
 // them).
 Ran RunWineOnTerminal(const std::vector<std::string>& arguments, const std::string& cwd,
-                      const std::string& waitFor = "", const std::vector<std::string>& keys = {});
+                      const std::string& waitFor = "", const std::vector<std::string>& keys = {},
+                      bool outputOnTerminal = false);
 
 // While one lives, Wine runs programs as on a Windows whose system code
 // pages, ANSI and OEM, are UTF-8 (the setting Windows calls "Use Unicode
