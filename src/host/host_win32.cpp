@@ -30,6 +30,7 @@ namespace {
 
 HANDLE console = INVALID_HANDLE_VALUE;
 HANDLE output = INVALID_HANDLE_VALUE;
+bool consoleIsWindow;  // the console channel is a console window, not a file
 bool outputIsDevice;
 bool outputIsConsole;  // standard output is the console window itself
 char outputBuffer[512];
@@ -44,10 +45,11 @@ bool Start() {
   console = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                         nullptr, OPEN_EXISTING, 0, nullptr);
   if (console == INVALID_HANDLE_VALUE) console = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  consoleIsWindow = GetConsoleMode(console, &mode);
   output = GetStdHandle(STD_OUTPUT_HANDLE);
   outputIsDevice =
       output != nullptr && output != INVALID_HANDLE_VALUE && GetFileType(output) == FILE_TYPE_CHAR;
-  DWORD mode = 0;
   outputIsConsole = outputIsDevice && GetConsoleMode(output, &mode);
   return true;
 }
@@ -63,20 +65,32 @@ void WriteAll(HANDLE handle, const char* bytes, DWORD length) {
   }
 }
 
+bool IsAscii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// A text in the ANSI code page as UTF-16; empty when it is not valid there
+// and `flags` holds MB_ERR_INVALID_CHARS.
+std::wstring Widened(std::string_view text, DWORD flags = 0) {
+  const int length = static_cast<int>(text.size());
+  const int units = MultiByteToWideChar(CP_ACP, flags, text.data(), length, nullptr, 0);
+  if (units <= 0) return L"";
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  MultiByteToWideChar(CP_ACP, flags, text.data(), length, wide.data(), units);
+  return wide;
+}
+
 // Text for the eyes: a console window shows UTF-16 as it is, whatever its
 // code page, so a name with a byte from 128 up goes out that way there.
-void WriteForTheEyes(HANDLE handle, const char* bytes, std::size_t length) {
-  bool ascii = true;
-  for (std::size_t i = 0; i < length; ++i)
-    ascii = ascii && static_cast<unsigned char>(bytes[i]) < 0x80;
-  DWORD mode = 0;
-  if (ascii || !GetConsoleMode(handle, &mode)) {
+void WriteForTheEyes(HANDLE handle, bool isWindow, const char* bytes, std::size_t length) {
+  if (!isWindow || IsAscii({bytes, length})) {
     WriteAll(handle, bytes, static_cast<DWORD>(length));
     return;
   }
-  const int units = MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(length), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(units), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(length), wide.data(), units);
+  const std::wstring wide = Widened({bytes, length});
   for (DWORD at = 0, written = 0; at < wide.size(); at += written) {
     if (!WriteConsoleW(handle, wide.data() + at, static_cast<DWORD>(wide.size() - at), &written,
                        nullptr) ||
@@ -153,7 +167,7 @@ void PutOutputByte(char c) {
 // The OEM code page of the system, which cmd.exe reads a batch file in when
 // it has no console. GetOEMCP() cannot tell: the manifest makes it UTF-8
 // for this process alone. The registry holds the system's own.
-UINT SystemOemCodePage() {
+UINT ReadSystemOemCodePage() {
   char value[16] = {};
   DWORD size = sizeof(value) - 1;
   if (RegGetValueA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage", "OEMCP",
@@ -171,16 +185,15 @@ UINT SystemOemCodePage() {
 // page cannot hold cannot be written for cmd at all.
 std::string_view ForInterpreter(const char* bytes, std::size_t length) {
   const std::string_view text(bytes, length);
-  bool ascii = true;
-  for (const char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  UINT codePage = GetConsoleOutputCP();
-  if (codePage == 0) codePage = SystemOemCodePage();  // no console
-  if (ascii || codePage == GetACP()) return text;
+  if (IsAscii(text)) return text;
+  // The console keeps its code page for the run: found once.
+  static UINT codePage = 0;
+  if (codePage == 0) codePage = GetConsoleOutputCP();
+  if (codePage == 0) codePage = ReadSystemOemCodePage();  // no console
+  if (codePage == GetACP()) return text;
 
-  const int textLength = static_cast<int>(length);
-  const int wideLength = MultiByteToWideChar(CP_ACP, 0, bytes, textLength, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, bytes, textLength, wide.data(), wideLength);
+  const std::wstring wide = Widened(text);
+  const int wideLength = static_cast<int>(wide.size());
   // Without a best fit: a look-alike byte would name another directory.
   BOOL lost = FALSE;
   const bool utf8 = codePage == CP_UTF8;
@@ -233,11 +246,8 @@ const char* enteredByWholePath;
 // "\\?\X:<path><tail>": a path that Windows takes at any length, by
 // which the search names a directory on the current drive.
 std::wstring WholeWidePath(const char* path, const wchar_t* tail) {
-  const int units = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
-  if (units <= 0) return L"";
-  std::wstring wide(static_cast<std::size_t>(units), L'\0');
-  MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, wide.data(), units);
-  wide.pop_back();  // the NUL
+  const std::wstring wide = Widened(path, MB_ERR_INVALID_CHARS);
+  if (wide.empty()) return L"";
   const wchar_t drive[] = {static_cast<wchar_t>(CurrentDriveLetter()), L':', L'\0'};
   return L"\\\\?\\" + std::wstring(drive) + wide + tail;
 }
@@ -392,15 +402,10 @@ void ExpectListings(const char* const* paths, std::size_t count, bool subdirecto
 // A worker has a current directory only in common with the search: it
 // lists by the whole path, drive included.
 bool ListDirectoryAt(const char* path, CollectedListing* listing) {
-  std::string pattern = path;
-  pattern += "\\*";
-  const int wideLength =
-      MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, pattern.c_str(), -1, nullptr, 0);
-  if (wideLength <= 0) return false;
-  std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-  MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, pattern.c_str(), -1, wide.data(), wideLength);
+  std::wstring wide = Widened(std::string(path) + "\\*", MB_ERR_INVALID_CHARS);
+  if (wide.empty()) return false;
   // Beyond MAX_PATH only the \\?\ form reaches the directory.
-  if (wideLength > MAX_PATH) wide.insert(0, L"\\\\?\\");
+  if (wide.size() >= MAX_PATH) wide.insert(0, L"\\\\?\\");
   return ListMatching(wide.c_str(), nullptr, listing);
 }
 
@@ -429,13 +434,12 @@ bool StartWorkerThread(void (*run)()) {
 void ConsoleWrite(const char* text) {
   ErasePending();
   const std::size_t length = std::strlen(text);
-  WriteForTheEyes(console, text, length);
+  WriteForTheEyes(console, consoleIsWindow, text, length);
   if (length > 0) consoleLineOpen = text[length - 1] != '\n' && text[length - 1] != '\r';
 }
 
 void ShowProgress() {
-  DWORD mode = 0;
-  if (!GetConsoleMode(console, &mode)) return;
+  if (!consoleIsWindow) return;
   progress.nextShow = GetTickCount64() + kProgressDelay;
   progress.on = true;
   SetConsoleCtrlHandler(OnInterrupt, TRUE);
@@ -485,7 +489,7 @@ void WriteStandardOutput(const char* bytes, std::size_t length) {
       if (bytes[i] == '\n') lines += '\r';
       lines += bytes[i];
     }
-    WriteForTheEyes(output, lines.data(), lines.size());
+    WriteForTheEyes(output, true, lines.data(), lines.size());
     return;
   }
   const std::string_view text = ForInterpreter(bytes, length);
