@@ -335,9 +335,11 @@ TEST(PosixReadAhead, ChangesNothingTheSearchGives) {
       for (int n = 1 + static_cast<int>(random() % 3); n > 0; --n) name += letters[random() % 6];
       name += static_cast<char>('0' + c);  // unique among its siblings
       const std::string path = directories[i] + "/" + name;
-      if (random() % 10 == 0) {
+      // The top level holds directories alone, so that no seed starves the
+      // tree below it.
+      if (depth > 0 && random() % 10 == 0) {
         WriteFile(path, "a file");  // fails quietly when a directory has the name
-      } else if (random() % 12 == 0) {
+      } else if (depth > 0 && random() % 12 == 0) {
         symlink(directories[random() % directories.size()].c_str(), path.c_str());
       } else if (MakeDirectories(path)) {
         directories.push_back(path);
