@@ -200,12 +200,15 @@ Ran RunWine(const std::vector<std::string>& arguments, const std::string& cwd) {
     ++wine.runs;
     ran.status = Spawn(command, cwd, &ran);
     // Now and then, on a busy machine, Wine's loader cannot start the
-    // program at all and says so in place of all output, or cmd.exe cannot
+    // program at all and says so in place of all output, or fails with no
+    // output at all (every failing run here writes something: vtrail.exe
+    // its message, cmd.exe what its commands print), or cmd.exe cannot
     // start one it runs: what was under test did not run, so the run is
     // made again.
     const bool notStarted =
         (ran.output.rfind("Application could not be started", 0) == 0 &&
          ran.output.find("ShellExecuteEx failed") != std::string::npos && ran.errors.empty()) ||
+        (ran.status != 0 && ran.output.empty() && ran.errors.empty()) ||
         ran.errors.find(kCmdCouldNotStart) != std::string::npos ||
         ran.output.find(kCmdCouldNotStart) != std::string::npos;
     if (!notStarted) break;
