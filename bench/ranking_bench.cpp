@@ -9,7 +9,7 @@
 #include "search/arena.h"
 #include "search/ranking.h"
 #include "search/search_state.h"
-#include "tests/ranking_reference.h"
+#include "tests/search/ranking_reference.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #define VTRAIL_FUZZ_EXPECTED_RUN_H_
 
 #include "fuzz/fuzz_world.h"
-#include "tests/sim_host.h"
+#include "tests/support/sim_host.h"
 
 struct ExpectedRun {
   RunResult run;

@@ -30,7 +30,7 @@ std::string DecodeName(const std::string& text) {
 
 bool HasSibling(const std::vector<SimEntry>& entries, const std::string& name) {
   for (const auto& entry : entries) {
-    if (EqualIgnoringCase(entry.name.data(), entry.name.size(), name.data(), name.size()))
+    if (ascii::EqualIgnoringCase(entry.name.data(), entry.name.size(), name.data(), name.size()))
       return true;
   }
   return false;

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/sim_host.h"
+#include "tests/support/sim_host.h"
 
 struct FuzzWorld {
   std::vector<std::string> arguments;  // without the program name

@@ -10,7 +10,7 @@
 #include "fuzz/expected_run.h"
 #include "fuzz/fuzz_world.h"
 #include "output/result_script.h"
-#include "tests/sim_host.h"
+#include "tests/support/sim_host.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
-// The few services the search needs from its platform. Each platform has
-// one implementation (host_posix.cpp, host_win32.cpp), chosen at link time;
-// the tests link a simulated Win32 host instead.
+// The directory services the search needs from its platform, and the
+// platform's facts. Each platform has one implementation (host_posix.cpp,
+// host_win32.cpp), chosen at link time; the tests link a simulated Win32
+// host instead. The console and standard output are in console.h.
 #ifndef VTRAIL_HOST_HOST_H_
 #define VTRAIL_HOST_HOST_H_
 
@@ -83,29 +84,9 @@ void ListCurrentDirectory(ListingSink sink);
 // background meanwhile; what the listing holds is the same either way.
 void ExpectListings(const char* const* paths, std::size_t count, bool subdirectoriesFollow);
 
-// Writes a NUL-terminated text straight to the user's console, never to
-// standard output.
-void ConsoleWrite(const char* text);
-
-// From now on, when the console is a terminal or a console window and the
-// search has run for half a second, a count of the directories listed is
-// shown after the console's text, and erased again before anything else is
-// written there or the process ends; Ctrl-C then closes the console line
-// and ends the process as interrupted.
-void ShowProgress();
-
-// The number of lines the console shows; 24 when it cannot tell.
-int ConsoleRows();
-
-// Waits for one key on the console and returns its byte (0x1b for Esc),
-// without echoing it; -1 when the console cannot be read.
-int ReadConsoleKey();
-
-// Appends bytes to standard output (text mode where the platform has one).
-void WriteStandardOutput(const char* bytes, std::size_t length);
-
-// Delivers what standard output holds and ends the process.
-[[noreturn]] void EndProcess(int status);
+// The note the console gets at the end of the run about what the search
+// passed over that the user should know of; null when there is none.
+const char* PassedOverNote();
 
 }  // namespace host
 

@@ -3,14 +3,15 @@
 // which the manifest makes UTF-8 wherever Windows honours it (10 1903 on).
 #include <windows.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "host/console.h"
 #include "host/host.h"
 #include "host/read_ahead.h"
+#include "host/text_win32.h"
 
 // The command line reaches main as typed: '*' and '?' are not expanded
 // against file names (MinGW's start-up code reads this flag).
@@ -28,189 +29,11 @@ const char kPlatformName[] = "Windows x86_64";
 
 namespace {
 
-HANDLE console = INVALID_HANDLE_VALUE;
-HANDLE output = INVALID_HANDLE_VALUE;
-bool consoleIsWindow;  // the console channel is a console window, not a file
-bool outputIsDevice;
-bool outputIsConsole;  // standard output is the console window itself
-char outputBuffer[512];
-DWORD outputUsed;
+// A drive without a medium fails quietly instead of asking the user.
+const UINT errorModeSet = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 
+// What ReadCurrentDirectory read last, drive letter and colon included.
 char* currentDirectory;
-std::string convertedScript;
-
-bool Start() {
-  // A drive without a medium fails quietly instead of asking the user.
-  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  console = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                        nullptr, OPEN_EXISTING, 0, nullptr);
-  if (console == INVALID_HANDLE_VALUE) console = GetStdHandle(STD_ERROR_HANDLE);
-  DWORD mode = 0;
-  consoleIsWindow = GetConsoleMode(console, &mode);
-  output = GetStdHandle(STD_OUTPUT_HANDLE);
-  outputIsDevice =
-      output != nullptr && output != INVALID_HANDLE_VALUE && GetFileType(output) == FILE_TYPE_CHAR;
-  outputIsConsole = outputIsDevice && GetConsoleMode(output, &mode);
-  return true;
-}
-const bool started = Start();
-
-void WriteAll(HANDLE handle, const char* bytes, DWORD length) {
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
-  while (length > 0) {
-    DWORD written = 0;
-    if (!WriteFile(handle, bytes, length, &written, nullptr) || written == 0) return;
-    bytes += written;
-    length -= written;
-  }
-}
-
-bool IsAscii(std::string_view text) {
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
-// A text in the ANSI code page as UTF-16; empty when it is not valid there
-// and `flags` holds MB_ERR_INVALID_CHARS.
-std::wstring Widened(std::string_view text, DWORD flags = 0) {
-  const int length = static_cast<int>(text.size());
-  const int units = MultiByteToWideChar(CP_ACP, flags, text.data(), length, nullptr, 0);
-  if (units <= 0) return L"";
-  std::wstring wide(static_cast<std::size_t>(units), L'\0');
-  MultiByteToWideChar(CP_ACP, flags, text.data(), length, wide.data(), units);
-  return wide;
-}
-
-// Text for the eyes: a console window shows UTF-16 as it is, whatever its
-// code page, so a name with a byte from 128 up goes out that way there.
-void WriteForTheEyes(HANDLE handle, bool isWindow, const char* bytes, std::size_t length) {
-  if (!isWindow || IsAscii({bytes, length})) {
-    WriteAll(handle, bytes, static_cast<DWORD>(length));
-    return;
-  }
-  const std::wstring wide = Widened({bytes, length});
-  for (DWORD at = 0, written = 0; at < wide.size(); at += written) {
-    if (!WriteConsoleW(handle, wide.data() + at, static_cast<DWORD>(wide.size() - at), &written,
-                       nullptr) ||
-        written == 0)
-      return;
-  }
-}
-
-// Whether the console's last text left its line open ("searching D:").
-volatile bool consoleLineOpen;
-
-// The count of listed directories on the console, written after its text
-// and taken back with backspaces, so that what stays in the window is
-// exactly what was written there besides it.
-constexpr ULONGLONG kProgressDelay = 500;  // milliseconds
-constexpr ULONGLONG kProgressInterval = 100;
-struct Progress {
-  bool on = false;
-  ULONGLONG nextShow = 0;
-  unsigned long long listed = 0;
-  volatile LONG shownLength = 0;  // characters of the count on screen
-};
-Progress progress;
-
-void ErasePending() {
-  const LONG length = InterlockedExchange(&progress.shownLength, 0);
-  if (length <= 0 || length >= 64) return;
-  char erase[3 * 64];
-  for (LONG i = 0; i < length; ++i) {
-    erase[i] = '\b';
-    erase[length + i] = ' ';
-    erase[2 * length + i] = '\b';
-  }
-  WriteAll(console, erase, static_cast<DWORD>(3 * length));
-}
-
-void NoteListing() {
-  ++progress.listed;
-  if (!progress.on) return;
-  const ULONGLONG now = GetTickCount64();
-  if (now < progress.nextShow) return;
-  progress.nextShow = now + kProgressInterval;
-  char text[64];
-  const int length =
-      std::snprintf(text, sizeof text, " (%llu directories listed)", progress.listed);
-  if (length <= 0 || length >= 64) return;
-  ErasePending();
-  WriteAll(console, text, static_cast<DWORD>(length));
-  progress.shownLength = length;
-}
-
-// Ctrl-C or Ctrl-Break: the window is left as the console's text made it,
-// its line closed, and the process ends as Windows ends one on Ctrl-C.
-BOOL WINAPI OnInterrupt(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  ErasePending();
-  if (consoleLineOpen) WriteAll(console, "\n\r", 2);
-  ExitProcess(STATUS_CONTROL_C_EXIT);
-}
-
-// Standard output may be the same console (--list typed bare), so the
-// count goes first.
-void FlushOutput() {
-  ErasePending();
-  WriteAll(output, outputBuffer, outputUsed);
-  outputUsed = 0;
-}
-
-void PutOutputByte(char c) {
-  if (outputUsed == sizeof(outputBuffer)) FlushOutput();
-  outputBuffer[outputUsed++] = c;
-}
-
-// The OEM code page of the system, which cmd.exe reads a batch file in when
-// it has no console. GetOEMCP() cannot tell: the manifest makes it UTF-8
-// for this process alone. The registry holds the system's own.
-UINT ReadSystemOemCodePage() {
-  char value[16] = {};
-  DWORD size = sizeof(value) - 1;
-  if (RegGetValueA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage", "OEMCP",
-                   RRF_RT_REG_SZ, nullptr, value, &size) == ERROR_SUCCESS) {
-    const UINT codePage = static_cast<UINT>(std::strtoul(value, nullptr, 10));
-    if (IsValidCodePage(codePage)) return codePage;
-  }
-  return GetOEMCP();
-}
-
-// cmd.exe reads a batch file in the console's output code page (the OEM
-// one unless chcp picked another; v.cmd picks UTF-8), while names arrive in
-// the ANSI code page: a name with a byte from 128 up must be carried across,
-// or the cd would look for another name. A name that the console's code
-// page cannot hold cannot be written for cmd at all.
-std::string_view ForInterpreter(const char* bytes, std::size_t length) {
-  const std::string_view text(bytes, length);
-  if (IsAscii(text)) return text;
-  // The console keeps its code page for the run: found once.
-  static UINT codePage = 0;
-  if (codePage == 0) codePage = GetConsoleOutputCP();
-  if (codePage == 0) codePage = ReadSystemOemCodePage();  // no console
-  if (codePage == GetACP()) return text;
-
-  const std::wstring wide = Widened(text);
-  const int wideLength = static_cast<int>(wide.size());
-  // Without a best fit: a look-alike byte would name another directory.
-  BOOL lost = FALSE;
-  const bool utf8 = codePage == CP_UTF8;
-  const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
-  BOOL* lostFlag = utf8 ? nullptr : &lost;
-  const int converted =
-      WideCharToMultiByte(codePage, flags, wide.data(), wideLength, nullptr, 0, nullptr, lostFlag);
-  convertedScript.assign(static_cast<std::size_t>(converted), '\0');
-  WideCharToMultiByte(codePage, flags, wide.data(), wideLength, convertedScript.data(), converted,
-                      nullptr, lostFlag);
-  if (converted == 0 || lost) {
-    ConsoleWrite(
-        "The name of the directory found cannot be written in the console's code page.\n\r");
-    EndProcess(1);
-  }
-  return convertedScript;
-}
 
 // The path MakePathCurrent made current, as the search gave it; null when
 // the current directory was set some other way.
@@ -374,15 +197,10 @@ bool ListMatching(const wchar_t* pattern, ListingSink sink, CollectedListing* li
   return true;
 }
 
-DWORD WINAPI RunThread(void* routine) {
-  reinterpret_cast<void (*)()>(routine)();
-  return 0;
-}
-
 }  // namespace
 
 void ListCurrentDirectory(ListingSink sink) {
-  NoteListing();
+  CountListing();
   if (ReadAheadServe(enteredPath, sink)) return;
   if (enteredByWholePath)
     ListMatching(WholeWidePath(enteredByWholePath, L"\\*").c_str(), sink, nullptr);
@@ -409,106 +227,10 @@ bool ListDirectoryAt(const char* path, CollectedListing* listing) {
   return ListMatching(wide.c_str(), nullptr, listing);
 }
 
-// Listings that find their directories in memory take some microseconds
-// each; more than forty on average means the disk is being waited for.
-bool ListingsWaited(int listings) {
-  static LARGE_INTEGER last{};
-  LARGE_INTEGER now, frequency;
-  QueryPerformanceCounter(&now);
-  QueryPerformanceFrequency(&frequency);
-  const bool waited =
-      last.QuadPart != 0 && (now.QuadPart - last.QuadPart) * 1'000'000 >=
-                                static_cast<LONGLONG>(listings) * 40 * frequency.QuadPart;
-  last = now;
-  return waited;
-}
-
-bool StartWorkerThread(void (*run)()) {
-  HANDLE thread = CreateThread(nullptr, 256 * 1024, RunThread, reinterpret_cast<void*>(run),
-                               STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-  if (!thread) return false;
-  CloseHandle(thread);
-  return true;
-}
-
-void ConsoleWrite(const char* text) {
-  ErasePending();
-  const std::size_t length = std::strlen(text);
-  WriteForTheEyes(console, consoleIsWindow, text, length);
-  if (length > 0) consoleLineOpen = text[length - 1] != '\n' && text[length - 1] != '\r';
-}
-
-void ShowProgress() {
-  if (!consoleIsWindow) return;
-  progress.nextShow = GetTickCount64() + kProgressDelay;
-  progress.on = true;
-  SetConsoleCtrlHandler(OnInterrupt, TRUE);
-}
-
-int ConsoleRows() {
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(console, &info)) return 24;
-  return info.srWindow.Bottom - info.srWindow.Top + 1;
-}
-
-// One key press from the console's own input, neither echoed nor taken
-// as a line; Ctrl-C arrives as a key.
-int ReadConsoleKey() {
-  HANDLE input =
-      CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING, 0, nullptr);
-  if (input == INVALID_HANDLE_VALUE) return -1;
-  DWORD saved = 0;
-  const bool isConsole = GetConsoleMode(input, &saved) != 0;
-  if (isConsole) SetConsoleMode(input, 0);
-  int key = -1;
-  for (;;) {
-    INPUT_RECORD record;
-    DWORD read = 0;
-    if (!ReadConsoleInputA(input, &record, 1, &read) || read == 0) break;
-    if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
-    const auto byte = static_cast<unsigned char>(record.Event.KeyEvent.uChar.AsciiChar);
-    if (byte == 0) continue;  // a key that types nothing, such as Shift
-    key = byte;
-    break;
-  }
-  if (isConsole) SetConsoleMode(input, saved);
-  CloseHandle(input);
-  return key;
-}
-
-// Text mode: every LF goes out as CR LF. A file or pipe gets the bytes in
-// blocks of 512; a console gets them at once, and a console window gets
-// them as it shows every name, since no interpreter reads them there. Each
-// call carries whole characters: the script is written in one piece.
-void WriteStandardOutput(const char* bytes, std::size_t length) {
-  if (outputIsConsole) {
-    ErasePending();
-    std::string lines;
-    for (std::size_t i = 0; i < length; ++i) {
-      if (bytes[i] == '\n') lines += '\r';
-      lines += bytes[i];
-    }
-    WriteForTheEyes(output, true, lines.data(), lines.size());
-    return;
-  }
-  const std::string_view text = ForInterpreter(bytes, length);
-  for (const char c : text) {
-    if (c == '\n') PutOutputByte('\r');
-    PutOutputByte(c);
-  }
-  if (outputIsDevice) FlushOutput();
-}
-
-void EndProcess(int status) {
-  FlushOutput();
-  if (pathPassedOverForLength) {
-    if (consoleLineOpen) ConsoleWrite("\n\r");
-    ConsoleWrite(
-        "Directories whose paths are longer than 258 characters were passed over: cmd.exe cannot "
-        "enter them.\n\r");
-  }
-  ExitProcess(static_cast<UINT>(status));
+const char* PassedOverNote() {
+  if (!pathPassedOverForLength) return nullptr;
+  return "Directories whose paths are longer than 258 characters were passed over: cmd.exe cannot "
+         "enter them.\n\r";
 }
 
 }  // namespace host

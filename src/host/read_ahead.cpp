@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "host/ascii.h"
+
 // The search lists directories depth first: the candidates of each level
 // it ranks, in order, each one's subtree before the next. So the expected
 // directories form a stack of batches, one per ranked level, the newest on
@@ -39,9 +41,10 @@ namespace {
 
 // Enough threads to keep a solid-state or network disk's queue full.
 constexpr int kWorkers = 16;
-// Listings started or waiting to be taken, and the bytes they hold: the
-// bounds on how far ahead of the search the workers run.
-constexpr std::size_t kWindow = 512;
+// Listings started or waiting to be taken (kReadAheadWindow), and the
+// bytes they hold: the bounds on how far ahead of the search the workers
+// run.
+constexpr std::size_t kWindow = kReadAheadWindow;
 constexpr std::size_t kWindowBytes = 32u << 20;
 // The workers start once the search has listed this many directories and
 // waited for the disk while doing so: a short search, or one whose
@@ -86,7 +89,7 @@ struct Task {
 // VTRAIL_READ_AHEAD=off turns listing ahead off; =always starts the
 // workers whether or not the search waits for the disk (the tests compare
 // both ways).
-enum class Mode { kUnread, kOff, kWhenWaiting, kAlways };
+enum class Setting { kUnread, kOff, kWhenWaiting, kAlways };
 
 struct ReadAhead {
   std::mutex mutex;
@@ -104,7 +107,7 @@ struct ReadAhead {
   std::deque<std::string> prelistedOrder;
   std::size_t prelistedBytes = 0;
   bool workersStarted = false;
-  Mode mode = Mode::kUnread;
+  Setting setting = Setting::kUnread;
   int listings = 0;  // by the search, until the workers start
 };
 
@@ -143,10 +146,6 @@ void DropBatch(ReadAhead& ra, Batch& batch, std::size_t from, std::size_t to) {
   }
 }
 
-bool IsDotName(const char* name) {
-  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
 // The next subdirectory of the batch's listed jobs to read in advance, in
 // the order the search will come to them. With the lock held.
 bool NextToWarm(ReadAhead& ra, Batch& batch, Task* task) {
@@ -162,7 +161,7 @@ bool NextToWarm(ReadAhead& ra, Batch& batch, Task* task) {
     while (job->nextToWarm < listing.entries.size()) {
       const CollectedListing::Entry& entry = listing.entries[job->nextToWarm++];
       const char* name = listing.text.data() + entry.offset;
-      if (!entry.isDirectory || IsDotName(name)) continue;
+      if (!entry.isDirectory || ascii::IsDotName(name, entry.length)) continue;
       task->warmPath = ra.prefix;
       task->warmPath += job->path;
       task->warmPath += kPathSeparator;
@@ -170,12 +169,8 @@ bool NextToWarm(ReadAhead& ra, Batch& batch, Task* task) {
       task->warmPath += name;
       // Where names are case-blind the search names its candidates in
       // lower case.
-      if (!kNamesKeepCase) {
-        for (std::size_t i = nameAt; i < task->warmPath.size(); ++i) {
-          char& c = task->warmPath[i];
-          if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        }
-      }
+      if (!kNamesKeepCase)
+        ascii::LowerInPlace(task->warmPath.data() + nameAt, task->warmPath.size() - nameAt);
       return true;
     }
   }
@@ -291,13 +286,13 @@ void RunWorker() {
 }
 
 bool Enabled(ReadAhead& ra) {
-  if (ra.mode == Mode::kUnread) {
+  if (ra.setting == Setting::kUnread) {
     const char* setting = std::getenv("VTRAIL_READ_AHEAD");
-    ra.mode = Mode::kWhenWaiting;
-    if (setting && std::strcmp(setting, "off") == 0) ra.mode = Mode::kOff;
-    if (setting && std::strcmp(setting, "always") == 0) ra.mode = Mode::kAlways;
+    ra.setting = Setting::kWhenWaiting;
+    if (setting && std::strcmp(setting, "off") == 0) ra.setting = Setting::kOff;
+    if (setting && std::strcmp(setting, "always") == 0) ra.setting = Setting::kAlways;
   }
-  return ra.mode != Mode::kOff;
+  return ra.setting != Setting::kOff;
 }
 
 }  // namespace
@@ -373,15 +368,16 @@ bool Take(const char* path, CollectedListing* listing) {
   return listed;
 }
 
-// Starts the workers once the search turns out to wait for the disk.
-void NoteListing() {
+// Counts a listing by the search, and starts the workers once the search
+// turns out to wait for the disk.
+void StartWorkersOnceWaiting() {
   ReadAhead& ra = state();
   if (ra.workersStarted || !Enabled(ra)) return;
   // Looked at on the first listing and every so many after it.
   const int listings = ++ra.listings;
   if (listings % kListingsPerLook != 1) return;
   const bool waited = ListingsWaited(kListingsPerLook);
-  if (listings == 1 || (!waited && ra.mode != Mode::kAlways)) return;
+  if (listings == 1 || (!waited && ra.setting != Setting::kAlways)) return;
   std::lock_guard<std::mutex> lock(ra.mutex);
   ra.workersStarted = true;
   for (int i = 0; i < kWorkers; ++i) {
@@ -393,7 +389,7 @@ void NoteListing() {
 }  // namespace
 
 bool ReadAheadServe(const char* enteredPath, ListingSink sink) {
-  NoteListing();
+  StartWorkersOnceWaiting();
   static CollectedListing listing;
   if (!enteredPath || !Take(enteredPath, &listing)) return false;
   listing.HandOn(sink);
@@ -412,6 +408,12 @@ void ReadAheadForget() {
   ra.prelisted.clear();
   ra.prelistedOrder.clear();
   ra.prelistedBytes = 0;
+}
+
+ReadAheadLoad ReadAheadLoadNow() {
+  ReadAhead& ra = state();
+  std::lock_guard<std::mutex> lock(ra.mutex);
+  return {ra.started, ra.heldBytes, ra.prelisted.size(), ra.inFlight};
 }
 
 }  // namespace host

@@ -1,7 +1,8 @@
 // Listing ahead of the search: worker threads list the directories the
 // search said it will list next, so that a disk that answers many requests
 // at once is kept busy while the search works through them one by one.
-// Shared by the hosts; each supplies ListDirectoryAt.
+// Shared by the hosts; each supplies ListDirectoryAt, ListingsWaited and
+// StartWorkerThread.
 #ifndef VTRAIL_HOST_READ_AHEAD_H_
 #define VTRAIL_HOST_READ_AHEAD_H_
 
@@ -12,6 +13,9 @@
 #include "host/host.h"
 
 namespace host {
+
+// The most listings started or waiting to be taken at any time.
+constexpr std::size_t kReadAheadWindow = 512;
 
 // One directory's listing, entry by entry, as a ListingSink receives it.
 struct CollectedListing {
@@ -60,6 +64,17 @@ bool ReadAheadServe(const char* enteredPath, ListingSink sink);
 // Drops whatever was expected, and waits until no worker is listing: the
 // search has moved to another drive, or (in the tests) another run begins.
 void ReadAheadForget();
+
+// How far ahead the workers are, for the tests: listings started and not
+// yet taken or dropped, the bytes of those listed, the directories listed
+// in advance and kept, and the tasks a worker is at.
+struct ReadAheadLoad {
+  std::size_t started;
+  std::size_t heldBytes;
+  std::size_t prelisted;
+  int inFlight;
+};
+ReadAheadLoad ReadAheadLoadNow();
 
 }  // namespace host
 

@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "host/ascii.h"
 #include "host/host.h"
+#include "output/report.h"
 #include "output/result_script.h"
 #include "search/search_driver.h"
 
@@ -11,16 +13,10 @@ namespace {
 const char kVersion[] = "1";
 const char kHexDigits[] = "0123456789abcdef";
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
 // Where names resolve without regard to case, so do the paths compared.
 bool SamePath(const std::string& a, const std::string& b) {
   if (host::kNamesKeepCase) return a == b;
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
+  return ascii::EqualIgnoringCase(a.data(), a.size(), b.data(), b.size());
 }
 
 int HexValue(char c) {
@@ -71,8 +67,10 @@ bool DecodeCycleState(const char* text, CycleState* state) {
   state->start = fields[2];
   state->match = 0;
   for (const char c : fields[3]) {
-    if (c < '0' || c > '9' || state->match > UINT64_MAX / 10 - 1) return false;
-    state->match = state->match * 10 + static_cast<uint64_t>(c - '0');
+    if (c < '0' || c > '9') return false;
+    const auto digit = static_cast<uint64_t>(c - '0');
+    if (state->match > (UINT64_MAX - digit) / 10) return false;
+    state->match = state->match * 10 + digit;
   }
   state->arguments.assign(fields.begin() + 4, fields.end());
   return state->match >= 1;
@@ -90,17 +88,17 @@ uint64_t ResumeCycle(const char* text, const std::vector<std::string>& arguments
   return previous.match;
 }
 
-void EmitCycledMatch(uint64_t previous, const std::string& start,
-                     const std::vector<std::string>& arguments) {
+int EmitCycledMatch(uint64_t previous, const std::string& start,
+                    const std::vector<std::string>& arguments) {
   // Each match is kept until the one wanted is reached: past the last, the
   // count of matches says which one is next.
   std::vector<Match> matches;
   while (matches.size() <= previous && FindNextMatch())
     matches.push_back({MatchScript(), WholeMatchPath()});
-  if (matches.empty()) EndNotFound();
+  if (matches.empty()) return ReportNotFound();
   const uint64_t index = matches.size() > previous ? previous : previous % matches.size();
   Match& next = matches[index];
   const CycleState state{std::move(next.landed), start, index + 1, arguments};
   const char* comment = host::kScriptDialect == host::ScriptDialect::kCmd ? "rem " : "# ";
-  EmitScript(comment + EncodeCycleState(state) + "\n" + next.script);
+  return EmitScript(comment + EncodeCycleState(state) + "\n" + next.script);
 }

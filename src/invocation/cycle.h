@@ -29,9 +29,9 @@ uint64_t ResumeCycle(const char* text, const std::vector<std::string>& arguments
                      std::string* start);
 
 // Writes the state line and the result script of the match after match
-// `previous` (the first after the last), or the not-found texts and status
-// 1 when there is none at all.
-[[noreturn]] void EmitCycledMatch(uint64_t previous, const std::string& start,
-                                  const std::vector<std::string>& arguments);
+// `previous` (the first after the last), or the not-found texts when there
+// is none at all. Returns the exit status.
+int EmitCycledMatch(uint64_t previous, const std::string& start,
+                    const std::vector<std::string>& arguments);
 
 #endif  // VTRAIL_INVOCATION_CYCLE_H_

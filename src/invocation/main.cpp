@@ -1,3 +1,6 @@
+#include "host/console.h"
 #include "invocation/command_line.h"
 
-int main(int argc, char** argv) { RunCommand(argc, argv); }
+// The one place the process ends, apart from running out of memory and
+// Ctrl-C.
+int main(int argc, char** argv) { host::EndProcess(RunCommand(argc, argv)); }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/console.h"
 #include "host/host.h"
 
 namespace {
@@ -51,14 +52,14 @@ const char kHelp[] =
     "guides: man vtrail; v_englsh.txt and v_german.txt in PREFIX/share/doc/vtrail\n"
     "(Windows: beside vtrail.exe)\n";
 
-[[noreturn]] void WriteAndEnd(const std::string& text) {
-  host::WriteStandardOutput(text.data(), text.size());
-  host::EndProcess(0);
+int WriteText(const std::string& text) {
+  return host::WriteStandardOutput(text.data(), text.size()) ? 0 : 1;
 }
 
-[[noreturn]] void Refuse(const std::string& message) {
+// Always false, for the parse to return.
+bool RefuseOption(const std::string& message) {
   host::ConsoleWrite(("vtrail: " + message + "; vtrail --help lists the options\n\r").c_str());
-  host::EndProcess(1);
+  return false;
 }
 
 bool ParseCount(const char* text, uint64_t* count) {
@@ -76,47 +77,57 @@ bool ParseCount(const char* text, uint64_t* count) {
 
 bool IsOption(const char* argument) { return argument[0] == '-' && argument[1] == '-'; }
 
-void SetMode(CommandOptions* options, Mode mode, const char* name) {
-  if (options->mode != Mode::kPlain) Refuse(std::string(name) + " does not go with another mode");
+bool SetMode(CommandOptions* options, CommandMode mode, const char* name) {
+  if (options->mode != CommandMode::kPlain)
+    return RefuseOption(std::string(name) + " does not go with another mode");
   options->mode = mode;
+  return true;
 }
 
 }  // namespace
 
-CommandOptions ParseOptions(int argc, char** argv) {
-  CommandOptions options{Mode::kPlain, false, 0, nullptr, 1};
+int WriteHelp() { return WriteText(kHelp); }
+
+int WriteVersion() { return WriteText(std::string("vtrail 2.0 (") + host::kPlatformName + ")\n"); }
+
+bool ParseOptions(int argc, char** argv, CommandOptions* options) {
+  *options = CommandOptions{CommandMode::kPlain, false, 0, nullptr, 1};
   int i = 1;
   while (i < argc && IsOption(argv[i])) {
     const char* option = argv[i++];
     if (std::strcmp(option, "--") == 0) break;
-    if (std::strcmp(option, "--help") == 0) {
-      WriteAndEnd(kHelp);
-    } else if (std::strcmp(option, "--version") == 0) {
-      WriteAndEnd(std::string("vtrail 2.0 (") + host::kPlatformName + ")\n");
-    } else if (std::strcmp(option, "--list") == 0) {
-      SetMode(&options, Mode::kList, option);
+    if (std::strcmp(option, "--help") == 0 || std::strcmp(option, "--version") == 0) {
+      // Answered at once, whatever follows.
+      options->mode = option[2] == 'h' ? CommandMode::kHelp : CommandMode::kVersion;
+      return true;
+    }
+    bool taken = true;
+    if (std::strcmp(option, "--list") == 0) {
+      taken = SetMode(options, CommandMode::kList, option);
     } else if (std::strcmp(option, "--null") == 0) {
-      options.nullSeparated = true;
+      options->nullSeparated = true;
     } else if (std::strcmp(option, "--nth") == 0) {
-      SetMode(&options, Mode::kNth, option);
-      if (!ParseCount(i < argc ? argv[i] : nullptr, &options.nth))
-        Refuse("--nth takes a whole number from 1 up");
+      taken = SetMode(options, CommandMode::kNth, option);
+      if (taken && !ParseCount(i < argc ? argv[i] : nullptr, &options->nth))
+        taken = RefuseOption("--nth takes a whole number from 1 up");
       ++i;
     } else if (std::strcmp(option, "--pick") == 0) {
-      SetMode(&options, Mode::kPick, option);
+      taken = SetMode(options, CommandMode::kPick, option);
     } else if (std::strcmp(option, "--cycle") == 0) {
-      SetMode(&options, Mode::kCycle, option);
-      if (i >= argc) Refuse("--cycle takes the state the wrapper kept");
-      options.cycleState = argv[i++];
+      taken = SetMode(options, CommandMode::kCycle, option);
+      if (taken && i >= argc) taken = RefuseOption("--cycle takes the state the wrapper kept");
+      if (taken) options->cycleState = argv[i++];
     } else if (std::strcmp(option, "--complete") == 0) {
-      SetMode(&options, Mode::kComplete, option);
+      taken = SetMode(options, CommandMode::kComplete, option);
     } else if (std::strcmp(option, "--long-paths") == 0) {
       host::AllowLongPaths();
     } else {
-      Refuse("unknown option " + std::string(option));
+      taken = RefuseOption("unknown option " + std::string(option));
     }
+    if (!taken) return false;
   }
-  if (options.nullSeparated && options.mode != Mode::kList) Refuse("--null goes with --list");
-  options.firstArgument = i;
-  return options;
+  if (options->nullSeparated && options->mode != CommandMode::kList)
+    return RefuseOption("--null goes with --list");
+  options->firstArgument = i;
+  return true;
 }

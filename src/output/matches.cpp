@@ -3,32 +3,34 @@
 #include <string>
 #include <unordered_set>
 
+#include "host/console.h"
 #include "host/host.h"
+#include "output/report.h"
 #include "output/result_script.h"
 #include "search/search_driver.h"
 #include "search/search_state.h"
 
-void ListMatches(bool nullSeparated) {
+int ListMatches(bool nullSeparated) {
   bool any = false;
   while (FindNextMatch()) {
     any = true;
     std::string line = WholeMatchPath();
     line += nullSeparated ? '\0' : '\n';
-    host::WriteStandardOutput(line.data(), line.size());
+    if (!host::WriteStandardOutput(line.data(), line.size())) return 1;
   }
-  if (!any) EndNotFound();
+  if (!any) return ReportNotFound();
   CloseProgressLine();
-  host::EndProcess(0);
+  return 0;
 }
 
-void EmitNthMatch(uint64_t n) {
+int EmitNthMatch(uint64_t n) {
   for (uint64_t k = 0; k < n; ++k) {
-    if (!FindNextMatch()) EndNotFound();
+    if (!FindNextMatch()) return ReportNotFound();
   }
-  EmitResult();
+  return EmitResult();
 }
 
-void CompleteLastArgument(const char* prefix) {
+int CompleteLastArgument(const char* prefix) {
   constexpr std::size_t kMostNames = 50;
   std::unordered_set<std::string> given;
   while (given.size() < kMostNames && FindNextMatch()) {
@@ -40,7 +42,7 @@ void CompleteLastArgument(const char* prefix) {
     if (!given.insert(name).second) continue;
     name.insert(0, prefix);
     name += '\0';
-    host::WriteStandardOutput(name.data(), name.size());
+    if (!host::WriteStandardOutput(name.data(), name.size())) return 1;
   }
-  host::EndProcess(given.empty() ? 1 : 0);
+  return given.empty() ? 1 : 0;
 }

@@ -1,4 +1,5 @@
-// What the options make of the search's matches, in their one order.
+// What the options make of the search's matches, in their one order. Each
+// returns the exit status.
 #ifndef VTRAIL_OUTPUT_MATCHES_H_
 #define VTRAIL_OUTPUT_MATCHES_H_
 
@@ -7,16 +8,16 @@
 // Every match on standard output as its whole path, each followed by a line
 // feed, or a NUL with `nullSeparated`. Status 0 after at least one; else
 // the not-found texts and status 1, as the plain command.
-[[noreturn]] void ListMatches(bool nullSeparated);
+int ListMatches(bool nullSeparated);
 
 // The result script of match n (1 for the first), or the not-found texts
 // and status 1 when there are fewer.
-[[noreturn]] void EmitNthMatch(uint64_t n);
+int EmitNthMatch(uint64_t n);
 
 // For a shell's completion of the last argument: the distinct last names
 // of the matches, in match order, at most 50, each followed by a NUL, with
 // `prefix` in front of each. Status 0 after at least one, else 1; nothing
 // on the console.
-[[noreturn]] void CompleteLastArgument(const char* prefix);
+int CompleteLastArgument(const char* prefix);
 
 #endif  // VTRAIL_OUTPUT_MATCHES_H_

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
+#include "host/console.h"
+#include "output/report.h"
 #include "output/result_script.h"
 #include "search/search_driver.h"
 
@@ -24,13 +25,13 @@ int KeyIndex(int key, std::size_t shown) {
 
 }  // namespace
 
-void PickMatch() {
+int PickMatch() {
   // A screen holds the matches and the line that asks; the keys run out
   // after 35.
   const int rows = host::ConsoleRows();
   const std::size_t perScreen = rows > 2 ? std::min<std::size_t>(rows - 1, sizeof(kKeys) - 1) : 1;
   bool more = FindNextMatch();
-  if (!more) EndNotFound();
+  if (!more) return ReportNotFound();
   CloseProgressLine();
   for (;;) {
     std::vector<std::string> scripts;
@@ -46,13 +47,12 @@ void PickMatch() {
       const int key = host::ReadConsoleKey();
       if (key < 0 || key == kEscape || key == 'q' || key == kInterrupt) {
         host::ConsoleWrite("\n\r");
-        host::EndProcess(1);
+        return 1;
       }
       const int chosen = KeyIndex(key, scripts.size());
       if (chosen >= 0) {
         host::ConsoleWrite(std::string(1, kKeys[chosen]).append("\n\r").c_str());
-        host::WriteStandardOutput(scripts[chosen].data(), scripts[chosen].size());
-        host::EndProcess(0);
+        return host::WriteStandardOutput(scripts[chosen].data(), scripts[chosen].size()) ? 0 : 1;
       }
       if (key == ' ' && more) break;
     }

@@ -7,7 +7,7 @@
 // its key (1 to 9, then a to z); space shows the next screen. The chosen
 // match's result script goes to standard output with status 0; Esc or q,
 // or a console that cannot be read, leaves with status 1. No match at all:
-// the not-found texts, as the plain command.
-[[noreturn]] void PickMatch();
+// the not-found texts, as the plain command. Returns the exit status.
+int PickMatch();
 
 #endif  // VTRAIL_OUTPUT_PICK_H_

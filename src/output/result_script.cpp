@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/console.h"
 #include "host/host.h"
 #include "search/search_state.h"
 
@@ -77,10 +78,9 @@ void CloseProgressLine() {
   if (search.driveList[0] != '\0') host::ConsoleWrite("\n\r");
 }
 
-void EmitScript(const std::string& script) {
+int EmitScript(const std::string& script) {
   if (host::kCloseProgressLineAtResult) CloseProgressLine();
-  host::WriteStandardOutput(script.data(), script.size());
-  host::EndProcess(0);
+  return host::WriteStandardOutput(script.data(), script.size()) ? 0 : 1;
 }
 
-void EmitResult() { EmitScript(MatchScript()); }
+int EmitResult() { return EmitScript(MatchScript()); }

@@ -7,15 +7,16 @@
 #include <string>
 
 // Writes the script for the node under the last level's cursor to standard
-// output and ends the process with status 0.
-[[noreturn]] void EmitResult();
+// output. Returns the exit status: 0, or 1 when it cannot be written.
+int EmitResult();
 
 // The script for the node under the last level's cursor.
 std::string MatchScript();
 
 // Writes a script to standard output, closing the drive progress line
-// first where the platform wants it, and ends the process with status 0.
-[[noreturn]] void EmitScript(const std::string& script);
+// first where the platform wants it. Returns the exit status, as
+// EmitResult.
+int EmitScript(const std::string& script);
 
 // The node under the last level's cursor as a whole absolute path: with
 // its drive letter on Win32 (D:\\abcdef\\ghijklm), under its drive's

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "host/host.h"
+#include "host/console.h"
 
 // Under AddressSanitizer the free part of every block is poisoned and each
 // record unpoisoned to its exact size, so that a record overrun, or a read

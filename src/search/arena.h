@@ -25,7 +25,9 @@ void* ArenaAllocate(Arena* arena, std::size_t size);
 // Makes all of the arena's memory available again, keeping its blocks.
 void ArenaRewind(Arena* arena);
 
-// Writes the out-of-memory message and ends the process with status 1.
+// Writes the out-of-memory message and ends the process with status 1: the
+// one end of the process below the program's entry, since no caller could
+// go on without the memory it asked for.
 [[noreturn]] void FailOutOfMemory();
 
 #endif  // VTRAIL_SEARCH_ARENA_H_

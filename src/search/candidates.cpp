@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "host/ascii.h"
 #include "host/host.h"
 #include "search/arena.h"
 #include "search/ranking.h"
@@ -19,12 +20,8 @@ struct Listing {
 };
 Listing listing;
 
-bool IsDotEntry(const char* name, std::size_t length) {
-  return (length == 1 && name[0] == '.') || (length == 2 && name[0] == '.' && name[1] == '.');
-}
-
 void AddListedEntry(const char* name, std::size_t length, bool isDirectory) {
-  if (!isDirectory || IsDotEntry(name, length)) return;
+  if (!isDirectory || ascii::IsDotName(name, length)) return;
   auto* entry =
       static_cast<SubdirEntry*>(ArenaAllocate(&scratchArena, sizeof(SubdirEntry) + length + 1));
   entry->next = nullptr;
@@ -65,12 +62,6 @@ void ExpectToList(const PathNode* head, std::size_t count) {
 
 }  // namespace
 
-void LowerCaseAscii(char* text, std::size_t length) {
-  for (std::size_t i = 0; i < length; ++i) {
-    if (text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] + 32);
-  }
-}
-
 int32_t MatchPosition(const char* abbreviation, std::size_t abbreviationLength, const char* name,
                       std::size_t nameLength) {
   if (abbreviationLength == 0) return 1;
@@ -90,7 +81,7 @@ void ExpandCandidate() {
   ++search.level;
   char* abbreviation = search.args[search.level - search.patternOffset];
   const std::size_t abbreviationLength = std::strlen(abbreviation);
-  LowerCaseAscii(abbreviation, abbreviationLength);
+  ascii::LowerInPlace(abbreviation, abbreviationLength);
   const bool wildcard = abbreviation[0] == '#';
 
   ArenaRewind(&scratchArena);
@@ -111,7 +102,7 @@ void ExpandCandidate() {
   std::size_t candidateCount = 0;
   for (const SubdirEntry* entry = listing.first; entry; entry = entry->next) {
     std::memcpy(lowerName, entry->name, entry->nameLength + 1);
-    LowerCaseAscii(lowerName, entry->nameLength);
+    ascii::LowerInPlace(lowerName, entry->nameLength);
     const int32_t position =
         MatchPosition(abbreviation, abbreviationLength, lowerName, entry->nameLength);
     if (position == 0 && !wildcard) continue;

@@ -6,10 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// Lower-cases the letters A to Z in place; every other byte stays, so
-// matching is blind to case for A to Z only.
-void LowerCaseAscii(char* text, std::size_t length);
-
 // 1-based position of the leftmost occurrence of `abbreviation` in `name`,
 // both already lower-cased; 1 for an empty abbreviation, 0 when absent.
 int32_t MatchPosition(const char* abbreviation, std::size_t abbreviationLength, const char* name,

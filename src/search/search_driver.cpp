@@ -4,10 +4,9 @@
 #include <unordered_set>
 
 #include "host/host.h"
-#include "invocation/command_line.h"
-#include "output/result_script.h"
 #include "search/candidates.h"
 #include "search/search_state.h"
+#include "search/start_state.h"
 
 namespace {
 
@@ -99,15 +98,4 @@ bool FindNextMatch() {
     if (counted.insert(*search.currentDrive + std::string(match->path, match->pathLength)).second)
       return true;
   }
-}
-
-void EndNotFound() {
-  if (search.currentDrive[0] != '\0') host::ConsoleWrite("\n\r");
-  host::ConsoleWrite("Sorry, similar directory names not found.\n\r");
-  host::EndProcess(1);
-}
-
-void RunSearch() {
-  if (FindNextMatch()) EmitResult();
-  EndNotFound();
 }

@@ -1,4 +1,4 @@
-#include "tests/ranking_reference.h"
+#include "tests/search/ranking_reference.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/sim_host.h"
+#include "tests/support/sim_host.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -6,6 +6,9 @@
 #include <cstring>
 #include <thread>
 
+#include "host/ascii.h"
+#include "host/console.h"
+#include "host/console_device.h"
 #include "host/host.h"
 #include "host/read_ahead.h"
 #include "invocation/command_line.h"
@@ -54,14 +57,13 @@ SimProcess* sim;
 // shared read-ahead knows the directory by.
 const char* enteredPath;
 
-// Thrown by EndProcess in process. Unwinding, unlike a long jump, runs the
+// Thrown by the end of the process in process, which only running out of
+// memory reaches below the entry. Unwinding, unlike a long jump, runs the
 // destructors of the frames it leaves, so nothing leaks from one run to the
 // next.
 struct ProcessEnd {
   int status;
 };
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 SimVolume* CurrentVolume() {
   return const_cast<SimVolume*>(FindVolume(sim->world, sim->currentDrive));
@@ -99,29 +101,22 @@ std::string FinalDirectory() {
   return std::string(1, sim->currentDrive) + ":" + path;
 }
 
-// Mutable copies, as a process receives its arguments.
-void RunCommandWith(const std::vector<std::string>& arguments) {
+// Mutable copies, as a process receives its arguments. Returns the exit
+// status.
+int RunCommandWith(const std::vector<std::string>& arguments) {
   std::vector<std::string> texts{"v"};
   texts.insert(texts.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (auto& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);
-  RunCommand(static_cast<int>(texts.size()), argv.data());
+  return RunCommand(static_cast<int>(texts.size()), argv.data());
 }
 
 }  // namespace
 
-bool EqualIgnoringCase(const char* a, std::size_t aLength, const char* b, std::size_t bLength) {
-  if (aLength != bLength) return false;
-  for (std::size_t i = 0; i < aLength; ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
 const SimVolume* FindVolume(const SimWorld& world, char letter) {
   for (const auto& volume : world.volumes) {
-    if (EqualIgnoringCase(&volume.letter, 1, &letter, 1)) return &volume;
+    if (ascii::EqualIgnoringCase(&volume.letter, 1, &letter, 1)) return &volume;
   }
   return nullptr;
 }
@@ -139,8 +134,8 @@ bool ResolvePath(const SimVolume& volume, const std::string& path, Resolved* res
     if (end == at) return false;  // an empty component
     const SimEntry* match = nullptr;
     for (const auto& entry : *resolved->entries) {
-      if (entry.isDirectory &&
-          EqualIgnoringCase(entry.name.data(), entry.name.size(), path.data() + at, end - at)) {
+      if (entry.isDirectory && ascii::EqualIgnoringCase(entry.name.data(), entry.name.size(),
+                                                        path.data() + at, end - at)) {
         match = &entry;
         break;
       }
@@ -291,10 +286,7 @@ void ExpectListings(const char* const* paths, std::size_t count, bool subdirecto
   ReadAheadExpect(paths, count, subdirectoriesFollow, drive.c_str());
 }
 
-void ConsoleWrite(const char* text) { sim->result.console += text; }
-
-// The simulated console is no terminal, and a terminal alone shows progress.
-void ShowProgress() {}
+const char* PassedOverNote() { return nullptr; }
 
 int ConsoleRows() { return sim->world.consoleRows; }
 
@@ -303,14 +295,38 @@ int ReadConsoleKey() {
   return static_cast<unsigned char>(sim->world.consoleKeys[sim->keysRead++]);
 }
 
-void WriteStandardOutput(const char* bytes, std::size_t length) {
-  for (std::size_t i = 0; i < length; ++i) {
-    if (bytes[i] == '\n') sim->result.output += '\r';
-    sim->result.output += bytes[i];
-  }
+// The console is a byte stream and no terminal, so no count shows; standard
+// output is a file in text mode.
+namespace device {
+
+void WriteConsoleBytes(const char* bytes, std::size_t length) {
+  sim->result.console.append(bytes, length);
 }
 
-void EndProcess(int status) {
+bool ConsoleIsInteractive() { return false; }
+
+uint64_t Milliseconds() { return 0; }
+
+void CatchInterrupt(void (*)(int)) {}
+
+bool ForInterpreter(std::string_view text, std::string_view* prepared) {
+  static std::string lines;
+  lines.clear();
+  for (const char c : text) {
+    if (c == '\n') lines += '\r';
+    lines += c;
+  }
+  *prepared = lines;
+  return true;
+}
+
+bool OutputWrittenThrough() { return false; }
+
+void WriteOutputBytes(const char* bytes, std::size_t length) {
+  sim->result.output.append(bytes, length);
+}
+
+void Exit(int status) {
   if (sim->reportFd < 0) throw ProcessEnd{status};
   std::string report;
   AppendField(&report, std::to_string(status));
@@ -331,6 +347,8 @@ void EndProcess(int status) {
   }
   _exit(0);
 }
+
+}  // namespace device
 
 }  // namespace host
 
@@ -358,7 +376,7 @@ RunResult RunVtrail(const SimWorld& world, const std::vector<std::string>& argum
     close(fds[0]);
     InstallSimHost(world);
     sim->reportFd = fds[1];
-    RunCommandWith(arguments);
+    host::EndProcess(RunCommandWith(arguments));
   }
   close(fds[1]);
   std::string report;
@@ -399,7 +417,8 @@ RunResult RunVtrailInProcess(const SimWorld& world, const std::vector<std::strin
   ArenaRewind(&recordArena);
   ArenaRewind(&scratchArena);
   try {
-    RunCommandWith(arguments);
+    sim->result.status = RunCommandWith(arguments);
+    host::FlushStandardOutput();
   } catch (const ProcessEnd& end) {
     sim->result.status = end.status;
   }

@@ -68,9 +68,6 @@ RunResult RunVtrailInProcess(const SimWorld& world, const std::vector<std::strin
 // procedures of the search, which never end the process.
 void InstallSimHost(const SimWorld& world);
 
-// Equality blind to the case of A to Z only.
-bool EqualIgnoringCase(const char* a, std::size_t aLength, const char* b, std::size_t bLength);
-
 // The first volume whose letter equals `letter` without regard to case.
 const SimVolume* FindVolume(const SimWorld& world, char letter);
 

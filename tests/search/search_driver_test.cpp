@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/sim_host.h"
+#include "tests/support/sim_host.h"
 
 namespace {
 

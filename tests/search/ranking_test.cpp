@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "host/ascii.h"
 #include "search/arena.h"
 #include "search/candidates.h"
-#include "tests/ranking_reference.h"
+#include "tests/search/ranking_reference.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ TEST(Ranking, DocumentedExamples) {
     std::vector<std::string> names;
     std::vector<Candidate> candidates;
     for (std::string name : example.listed) {
-      LowerCaseAscii(name.data(), name.size());
+      ascii::LowerInPlace(name.data(), name.size());
       const int32_t position = MatchPosition(
           example.abbreviation, std::strlen(example.abbreviation), name.data(), name.size());
       ASSERT_TRUE(position != 0 || example.abbreviation[0] == '#') << name;

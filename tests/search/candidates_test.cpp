@@ -10,7 +10,7 @@
 
 #include "search/arena.h"
 #include "search/search_state.h"
-#include "tests/sim_host.h"
+#include "tests/support/sim_host.h"
 
 namespace {
 
@@ -148,12 +148,6 @@ TEST(MatchPosition, Table) {
         c.position)
         << c.abbreviation << " in " << c.name;
   }
-}
-
-TEST(LowerCaseAscii, OnlyAToZ) {
-  char text[] = "AZaz@[`{\xc4\xe4";
-  LowerCaseAscii(text, sizeof(text) - 1);
-  EXPECT_STREQ(text, "azaz@[`{\xc4\xe4");
 }
 
 }  // namespace

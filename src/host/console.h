@@ -1,0 +1,48 @@
+// The console and standard output, the same on every platform: console
+// text with the count of directories listed beside it, Ctrl-C closing the
+// console's line, the standard-output buffer and the end of the process.
+// Built on the few primitives of console_device.h, which each platform
+// supplies.
+#ifndef VTRAIL_HOST_CONSOLE_H_
+#define VTRAIL_HOST_CONSOLE_H_
+
+#include <cstddef>
+
+namespace host {
+
+// Writes a NUL-terminated text straight to the user's console, never to
+// standard output.
+void ConsoleWrite(const char* text);
+
+// From now on, when the console is a terminal or a console window and the
+// search has run for half a second, a count of the directories listed is
+// shown after the console's text, and erased again before anything else is
+// written there or the process ends; Ctrl-C then closes the console line
+// and ends the process as interrupted.
+void ShowProgress();
+
+// One more directory listed, for the count.
+void CountListing();
+
+// The number of lines the console shows; 24 when it cannot tell.
+int ConsoleRows();
+
+// Waits for one key on the console and returns its byte (0x1b for Esc),
+// without echoing it; -1 when the console cannot be read.
+int ReadConsoleKey();
+
+// Appends bytes to standard output (text mode where the platform has one).
+// False when they cannot be written for the user's interpreter at all; the
+// console has been told why.
+bool WriteStandardOutput(const char* bytes, std::size_t length);
+
+// Delivers what standard output holds.
+void FlushStandardOutput();
+
+// Delivers what standard output holds and ends the process. Called by the
+// program's entry alone, and where memory has run out.
+[[noreturn]] void EndProcess(int status);
+
+}  // namespace host
+
+#endif  // VTRAIL_HOST_CONSOLE_H_

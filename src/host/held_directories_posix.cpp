@@ -1,0 +1,112 @@
+#include "host/held_directories_posix.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#if defined(__linux__)
+#include <sys/syscall.h>
+#if __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#endif
+#endif
+
+namespace host {
+
+namespace {
+
+// Held directory i's path is the first held[i].pathLength bytes of
+// heldPath.
+constexpr int kMaxHeld = 64;  // deeper paths are entered by their whole path
+HeldDirectory held[kMaxHeld];
+int heldCount;
+char heldPath[PATH_MAX];
+int currentHeld = -1;
+
+bool HeldContains(const HeldDirectory& directory, const char* path, std::size_t length) {
+  const std::size_t n = directory.pathLength;
+  if (n > length || std::memcmp(heldPath, path, n) != 0) return false;
+  return n == length || path[n] == '/' || (n > 0 && heldPath[n - 1] == '/');
+}
+
+void ReleaseHeldFrom(int first) {
+  while (heldCount > first) close(held[--heldCount].fd);
+  if (currentHeld >= heldCount) currentHeld = -1;
+}
+
+constexpr int kOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// Opens `name` below the directory `base` when doing so crosses no mount
+// point; -1 otherwise, or where the kernel cannot tell.
+int OpenOnSameMount(int base, const char* name) {
+#if defined(__linux__) && defined(SYS_openat2) && defined(RESOLVE_NO_XDEV)
+  static bool unsupported = false;
+  if (unsupported) return -1;
+  open_how how{};
+  how.flags = kOpenFlags | O_NOFOLLOW;
+  how.resolve = RESOLVE_NO_XDEV;
+  const int fd = static_cast<int>(syscall(SYS_openat2, base, name, &how, sizeof(how)));
+  if (fd < 0 && (errno == ENOSYS || errno == EPERM)) unsupported = true;
+  return fd;
+#else
+  (void)base;
+  (void)name;
+  return -1;
+#endif
+}
+
+// Opens the directory at `path` below the held directory `base` when it is
+// one name and no link away; -1 otherwise. A link, or several names, go by
+// the whole path, so that the kernel's limit on links in a path holds for
+// every directory entered, as it will for the shell's cd to the result.
+int OpenBelow(int base, const char* path, FileSystemKind* kind) {
+  const char* rest = path + held[base].pathLength;
+  while (*rest == '/') ++rest;
+  if (std::strchr(rest, '/')) return -1;
+  const int fd = OpenOnSameMount(held[base].fd, rest);
+  if (fd >= 0) {
+    *kind = held[base].kind;
+    return fd;
+  }
+  return openat(held[base].fd, rest, kOpenFlags | O_NOFOLLOW);
+}
+
+}  // namespace
+
+bool EnterThroughHeld(const char* path, std::size_t length) {
+  int base = heldCount - 1;
+  while (base >= 0 && !HeldContains(held[base], path, length)) --base;
+  ReleaseHeldFrom(base + 1);
+  if (base >= 0 && held[base].pathLength == length) {
+    if (fchdir(held[base].fd) != 0) return false;
+    currentHeld = base;
+    return true;
+  }
+  if (heldCount < kMaxHeld) {
+    FileSystemKind kind = FileSystemKind::kUnknown;
+    int fd = base >= 0 ? OpenBelow(base, path, &kind) : -1;
+    if (fd < 0) fd = open(path, kOpenFlags);
+    if (fd >= 0) {
+      if (fchdir(fd) == 0) {
+        std::memcpy(heldPath, path, length + 1);
+        held[heldCount] = {length, fd, false, kind};
+        currentHeld = heldCount++;
+        return true;
+      }
+      close(fd);
+    }
+  }
+  // Too deep to hold, or a directory that may be entered but not read.
+  if (chdir(path) != 0) return false;
+  currentHeld = -1;
+  return true;
+}
+
+HeldDirectory* CurrentHeldDirectory() { return currentHeld >= 0 ? &held[currentHeld] : nullptr; }
+
+void ForgetCurrentHeld() { currentHeld = -1; }
+
+}  // namespace host

@@ -1,0 +1,37 @@
+// The directories along the path entered last, held open from the first
+// one entered down to the current one: a directory below one of them is
+// entered by its name, relative to it, instead of walking its whole path
+// from the root each time.
+#ifndef VTRAIL_HOST_HELD_DIRECTORIES_POSIX_H_
+#define VTRAIL_HOST_HELD_DIRECTORIES_POSIX_H_
+
+#include <cstddef>
+
+namespace host {
+
+enum class FileSystemKind : signed char { kUnknown, kUser, kKernel };
+
+struct HeldDirectory {
+  std::size_t pathLength;
+  int fd;
+  bool listed;  // its entries were read, so a new listing must rewind
+  // Known without asking when it lies on the same mount as the directory
+  // it was opened from.
+  FileSystemKind kind;
+};
+
+// Makes `path` (absolute, `length` bytes) current through the held
+// directories. False when it cannot be entered; the current directory is
+// then unchanged.
+bool EnterThroughHeld(const char* path, std::size_t length);
+
+// The held directory that is the current directory; null when the current
+// directory was set some other way.
+HeldDirectory* CurrentHeldDirectory();
+
+// The current directory was set some other way.
+void ForgetCurrentHeld();
+
+}  // namespace host
+
+#endif  // VTRAIL_HOST_HELD_DIRECTORIES_POSIX_H_

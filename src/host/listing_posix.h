@@ -1,0 +1,23 @@
+// Reading one directory's subdirectories on POSIX, straight from the
+// kernel where it can, handed on in NTFS order.
+#ifndef VTRAIL_HOST_LISTING_POSIX_H_
+#define VTRAIL_HOST_LISTING_POSIX_H_
+
+#include "host/ntfs_order.h"
+
+namespace host {
+
+// What one thread needs to list: kept from listing to listing.
+struct SubdirectoryListing {
+  NtfsOrderedNames names;
+  alignas(8) char buffer[64 * 1024];  // what the kernel hands over
+};
+
+// Puts the subdirectories of the directory open as `fd` into
+// listing->names, sorted: links to directories count, "." and ".." do not.
+// The names the listing held before are dropped.
+void ReadSubdirectories(SubdirectoryListing* listing, int fd);
+
+}  // namespace host
+
+#endif  // VTRAIL_HOST_LISTING_POSIX_H_

@@ -1,0 +1,68 @@
+// What listing ahead needs of POSIX: a listing by whole path, the kernel's
+// count of waits, and threads.
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "host/kernel_filesystems_posix.h"
+#include "host/listing_posix.h"
+#include "host/read_ahead.h"
+
+namespace host {
+
+// Opened by the whole path, as the search would reach it: a listing thread
+// shares the process's current directory with the search.
+bool ListDirectoryAt(const char* path, CollectedListing* listing) {
+  thread_local SubdirectoryListing* read = new SubdirectoryListing;
+  const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  read->names.Clear();
+  if (!HoldsNoUserDirectories(fd)) ReadSubdirectories(read, fd);
+  close(fd);
+  for (const NtfsOrderedNames::Name& name : read->names.names)
+    listing->Add(read->names.At(name), name.length, true);
+  return true;
+}
+
+// A listing that finds its directory in memory never blocks; one that reads
+// the disk does, and the kernel counts it. Linux counts per thread;
+// elsewhere the process's count serves, since until the workers start the
+// search is its one thread.
+bool ListingsWaited(int listings) {
+  static long last = -1;
+  rusage usage{};
+#if defined(RUSAGE_THREAD)
+  getrusage(RUSAGE_THREAD, &usage);
+#else
+  getrusage(RUSAGE_SELF, &usage);
+#endif
+  const bool waited = last >= 0 && usage.ru_nvcsw - last >= listings / 4;
+  last = usage.ru_nvcsw;
+  return waited;
+}
+
+bool StartWorkerThread(void (*run)()) {
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return false;
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_attr_setstacksize(&attributes, 256 * 1024);
+  // Signals stay with the main thread: Ctrl-C is handled there.
+  sigset_t all, saved;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &saved);
+  pthread_t thread;
+  const int failed = pthread_create(
+      &thread, &attributes,
+      [](void* routine) -> void* {
+        reinterpret_cast<void (*)()>(routine)();
+        return nullptr;
+      },
+      reinterpret_cast<void*>(run));
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  pthread_attr_destroy(&attributes);
+  return failed == 0;
+}
+
+}  // namespace host

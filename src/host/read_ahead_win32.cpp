@@ -1,0 +1,40 @@
+// What listing ahead needs of Win32 besides the listing itself: a measure
+// of waits, and threads.
+#include <windows.h>
+
+#include "host/read_ahead.h"
+
+namespace host {
+
+namespace {
+
+DWORD WINAPI RunThread(void* routine) {
+  reinterpret_cast<void (*)()>(routine)();
+  return 0;
+}
+
+}  // namespace
+
+// Listings that find their directories in memory take some microseconds
+// each; more than forty on average means the disk is being waited for.
+bool ListingsWaited(int listings) {
+  static LARGE_INTEGER last{};
+  LARGE_INTEGER now, frequency;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  const bool waited =
+      last.QuadPart != 0 && (now.QuadPart - last.QuadPart) * 1'000'000 >=
+                                static_cast<LONGLONG>(listings) * 40 * frequency.QuadPart;
+  last = now;
+  return waited;
+}
+
+bool StartWorkerThread(void (*run)()) {
+  HANDLE thread = CreateThread(nullptr, 256 * 1024, RunThread, reinterpret_cast<void*>(run),
+                               STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  if (!thread) return false;
+  CloseHandle(thread);
+  return true;
+}
+
+}  // namespace host

@@ -1,0 +1,211 @@
+// Listing ahead against a fake listing: the window that bounds how far the
+// workers run ahead, what the search passes over being dropped, a listing
+// read ahead handed on whole, a directory a worker is still at, and
+// subdirectories listed in advance taken over without a second listing.
+#include "host/read_ahead.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Every directory lists two subdirectories, "<name>.1" and "<name>.2", and
+// a file; a directory in `held` is not answered until it is let go.
+struct FakeListing {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::map<std::string, int> calls;
+  std::set<std::string> held;
+  std::set<std::string> waiting;  // held directories a worker is at
+
+  bool List(const std::string& path, host::CollectedListing* listing) {
+    std::unique_lock<std::mutex> lock(mutex);
+    ++calls[path];
+    if (held.count(path)) {
+      waiting.insert(path);
+      changed.notify_all();
+      changed.wait(lock, [&] { return !held.count(path); });
+      waiting.erase(path);
+    }
+    changed.notify_all();
+    lock.unlock();
+    const std::string name = path.substr(path.rfind('/') + 1);
+    for (const std::string& child : {name + ".1", name + ".2"})
+      listing->Add(child.c_str(), child.size(), true);
+    listing->Add("a file", 6, false);
+    return true;
+  }
+
+  int Calls(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return calls.count(path) ? calls[path] : 0;
+  }
+  std::size_t TotalCalls() {
+    std::lock_guard<std::mutex> lock(mutex);
+    std::size_t total = 0;
+    for (const auto& [path, count] : calls) total += static_cast<std::size_t>(count);
+    return total;
+  }
+  void LetGo(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex);
+    held.erase(path);
+    changed.notify_all();
+  }
+  bool WaitUntilAt(const std::string& path) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(60), [&] { return waiting.count(path); });
+  }
+};
+FakeListing fake;
+
+// Waits for a condition on the load, never for a time; false when it has
+// not come in a minute.
+bool WaitForLoad(const std::function<bool(const host::ReadAheadLoad&)>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!condition(host::ReadAheadLoadNow())) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+std::vector<std::string> handedOn;
+void Collect(const char* name, std::size_t length, bool isDirectory) {
+  handedOn.push_back(std::string(name, length) + (isDirectory ? "/" : ""));
+}
+
+// The search's listings that start the workers: a few dozen, each of which
+// (for the fake) waited for the disk.
+void StartWorkers() {
+  for (int i = 0; i < 40; ++i) ASSERT_FALSE(host::ReadAheadServe(nullptr, Collect));
+}
+
+// Paths as the search keeps them: one pointer each, valid for the whole
+// run.
+std::deque<std::string> pathTexts;
+const char* KeptPath(const std::string& path) { return pathTexts.emplace_back(path).c_str(); }
+std::vector<const char*> Paths(const std::string& prefix, int count) {
+  std::vector<const char*> paths;
+  for (int i = 0; i < count; ++i) paths.push_back(KeptPath(prefix + std::to_string(i)));
+  return paths;
+}
+
+TEST(ReadAhead, NothingIsListedBeforeTheWorkersStart) {
+  const std::vector<const char*> paths = Paths("/early", 4);
+  host::ReadAheadExpect(paths.data(), paths.size(), false, "");
+  EXPECT_FALSE(host::ReadAheadServe(paths[0], Collect));
+  EXPECT_EQ(fake.TotalCalls(), 0u);
+  EXPECT_EQ(host::ReadAheadLoadNow().started, 0u);
+}
+
+TEST(ReadAhead, TheWindowBoundsHowFarAheadTheWorkersRun) {
+  StartWorkers();
+  const std::vector<const char*> paths = Paths("/wide/d", 2000);
+  host::ReadAheadExpect(paths.data(), paths.size(), false, "");
+  // Once as many listings as the window holds are waiting, no worker is at
+  // anything and none can start: the figures are final.
+  ASSERT_TRUE(WaitForLoad([](const host::ReadAheadLoad& load) {
+    return load.inFlight == 0 && load.started >= host::kReadAheadWindow;
+  }));
+  EXPECT_EQ(host::ReadAheadLoadNow().started, host::kReadAheadWindow);
+  EXPECT_EQ(fake.TotalCalls(), host::kReadAheadWindow);
+  // Taking one makes room for one more.
+  ASSERT_TRUE(host::ReadAheadServe(paths[0], Collect));
+  ASSERT_TRUE(WaitForLoad([](const host::ReadAheadLoad& load) {
+    return load.inFlight == 0 && load.started == host::kReadAheadWindow;
+  }));
+  EXPECT_EQ(fake.TotalCalls(), host::kReadAheadWindow + 1);
+}
+
+TEST(ReadAhead, HandsOnAListingReadAheadAndDropsWhatTheSearchPassedOver) {
+  StartWorkers();
+  const std::vector<const char*> level = Paths("/a", 10);
+  host::ReadAheadExpect(level.data(), level.size(), false, "");
+  ASSERT_TRUE(WaitForLoad(
+      [](const host::ReadAheadLoad& load) { return load.inFlight == 0 && load.started == 10; }));
+  const std::size_t bytesOfTen = host::ReadAheadLoadNow().heldBytes;
+
+  // The search comes to /a5: /a0 to /a4 are behind it for good.
+  handedOn.clear();
+  ASSERT_TRUE(host::ReadAheadServe(level[5], Collect));
+  EXPECT_EQ(handedOn, (std::vector<std::string>{"a5.1/", "a5.2/", "a file"}));
+  EXPECT_EQ(host::ReadAheadLoadNow().started, 4u);
+  EXPECT_EQ(host::ReadAheadLoadNow().heldBytes, bytesOfTen / 10 * 4);
+
+  // A level below /a5, then back up to /a7: the level below and /a6 go.
+  const std::vector<const char*> below = Paths("/a5/b", 3);
+  host::ReadAheadExpect(below.data(), below.size(), false, "");
+  ASSERT_TRUE(WaitForLoad(
+      [](const host::ReadAheadLoad& load) { return load.inFlight == 0 && load.started == 7; }));
+  ASSERT_TRUE(host::ReadAheadServe(level[7], Collect));
+  EXPECT_EQ(host::ReadAheadLoadNow().started, 2u);
+  // A directory passed over is never handed on, nor listed again.
+  EXPECT_FALSE(host::ReadAheadServe(level[6], Collect));
+  for (const char* path : level) EXPECT_EQ(fake.Calls(path), 1) << path;
+}
+
+TEST(ReadAhead, ADirectoryAWorkerIsStillAtIsLeftToTheSearch) {
+  fake.held.insert("/slow0");
+  StartWorkers();
+  const std::vector<const char*> level = Paths("/slow", 2);
+  host::ReadAheadExpect(level.data(), level.size(), false, "");
+  ASSERT_TRUE(fake.WaitUntilAt("/slow0"));
+  EXPECT_FALSE(host::ReadAheadServe(level[0], Collect));
+  fake.LetGo("/slow0");
+  // The worker's late listing is thrown away; only /slow1 is kept.
+  ASSERT_TRUE(WaitForLoad(
+      [](const host::ReadAheadLoad& load) { return load.inFlight == 0 && load.started == 1; }));
+  ASSERT_TRUE(host::ReadAheadServe(level[1], Collect));
+  EXPECT_EQ(host::ReadAheadLoadNow().started, 0u);
+}
+
+// Where the search lists the matching subdirectories too, the workers list
+// them in advance; the level that names them takes them over listed.
+TEST(ReadAhead, SubdirectoriesListedInAdvanceAreNeverListedTwice) {
+  StartWorkers();
+  const std::vector<const char*> level = Paths("/p", 2);
+  host::ReadAheadExpect(level.data(), level.size(), true, "");
+  ASSERT_TRUE(WaitForLoad([](const host::ReadAheadLoad& load) {
+    return load.inFlight == 0 && load.started == 2 && load.prelisted == 4;
+  }));
+  ASSERT_TRUE(host::ReadAheadServe(level[0], Collect));
+  const std::vector<const char*> below = {KeptPath("/p0/p0.1"), KeptPath("/p0/p0.2")};
+  host::ReadAheadExpect(below.data(), below.size(), false, "");
+  EXPECT_EQ(host::ReadAheadLoadNow().prelisted, 2u);
+  handedOn.clear();
+  ASSERT_TRUE(host::ReadAheadServe(below[1], Collect));
+  EXPECT_EQ(handedOn, (std::vector<std::string>{"p0.2.1/", "p0.2.2/", "a file"}));
+  EXPECT_EQ(fake.Calls("/p0/p0.1"), 1);
+  EXPECT_EQ(fake.Calls("/p0/p0.2"), 1);
+}
+
+}  // namespace
+
+// The host services listing ahead needs, given by the fake.
+namespace host {
+
+const char kPathSeparator = '/';
+const bool kNamesKeepCase = true;
+
+bool ListDirectoryAt(const char* path, CollectedListing* listing) {
+  return fake.List(path, listing);
+}
+
+bool ListingsWaited(int) { return true; }
+
+bool StartWorkerThread(void (*run)()) {
+  std::thread(run).detach();
+  return true;
+}
+
+}  // namespace host
