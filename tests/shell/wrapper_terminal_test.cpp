@@ -1,0 +1,131 @@
+// The v wrappers in the real shells, in interactive sessions under tmux:
+// the start-up line, Tab, --pick and the console text on the terminal.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/shell/shells.h"
+
+namespace {
+
+class WrapperTerminalTest : public ShellFixture {};
+
+// A console text as the screen shows it: its final line end is no text.
+std::string Shown(std::string text) {
+  if (text.size() > 2 && text.substr(text.size() - 2) == "\n\r") text.resize(text.size() - 2);
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, WrapperTerminalTest, ::testing::ValuesIn(kShells), ShellName);
+
+// Tab completes an abbreviation from the names the search would take there
+// after the words before it, quoted for the shell.
+TEST_P(WrapperTerminalTest, TabCompletesAbbreviations) {
+  const Shell& shell = GetParam();
+  const std::string name = shell.name;
+  if (name != "bash" && name != "zsh" && name != "fish")
+    GTEST_SKIP() << "v completes in bash, zsh and fish";
+  if (!HaveProgram("tmux")) FAIL() << "tmux is not installed (tools/test installs it)";
+  ASSERT_TRUE(MakeDirectories(root_ + "/comp/bet a's/inner x"));
+  ASSERT_TRUE(MakeDirectories(root_ + "/comp/alpha"));
+  auto session = StartSession(shell, Environment(), scratch_.path(), home_, root_ + "/comp", out_);
+  session->Press({"-l", "v .be"});
+  session->Press({"Tab"});
+  ASSERT_TRUE(WaitForScreen(session.get(), "v .bet\\ a\\'s")) << session->Screen();
+  session->Press({"-l", " inn"});
+  session->Press({"Tab"});
+  ASSERT_TRUE(WaitForScreen(session.get(), "inner\\ x")) << session->Screen();
+  session->Type(Scripts().recordPwd);
+  ASSERT_TRUE(WaitForContent(out_ + "/pwd", 60)) << session->Screen();
+  EXPECT_EQ(ReadFile(out_ + "/pwd"), root_ + "/comp/bet a's/inner x");
+}
+
+// --pick through the wrapper: the key chosen on the terminal decides where
+// the shell lands; Esc leaves it where it is.
+TEST_P(WrapperTerminalTest, PicksOnTheTerminal) {
+  const Shell& shell = GetParam();
+  if (!HaveProgram("tmux")) FAIL() << "tmux is not installed (tools/test installs it)";
+  for (const char* dir : {"pick/p1", "pick/p2", "pick/xp"})
+    ASSERT_TRUE(MakeDirectories(root_ + "/" + dir));
+  auto session = StartSession(shell, Environment(), scratch_.path(), home_, root_ + "/pick", out_);
+  const std::string record = Scripts().recordStatusAndPwd;
+  session->Type("v --pick .p" + record);
+  ASSERT_TRUE(WaitForScreen(session.get(), "choose by key")) << session->Screen();
+  EXPECT_TRUE(WaitForScreen(session.get(), "2  " + root_ + "/pick/p2")) << session->Screen();
+  session->Press({"2"});
+  ASSERT_TRUE(WaitForContent(out_ + "/pwd", 60)) << session->Screen();
+  EXPECT_EQ(ReadFile(out_ + "/pwd"), "0 " + root_ + "/pick/p2");
+  std::remove((out_ + "/pwd").c_str());
+  session->Type("cd ..");
+  session->Type("v --pick .p" + record);
+  ASSERT_TRUE(WaitForScreen(session.get(), "choose by key", 2)) << session->Screen();
+  session->Press({"Escape"});
+  ASSERT_TRUE(WaitForContent(out_ + "/pwd", 60)) << session->Screen();
+  EXPECT_EQ(ReadFile(out_ + "/pwd"), "1 " + root_ + "/pick");
+}
+
+// The interactive session: the start-up file holds the one line, the
+// console text shows on the terminal, and the shell lands where it should.
+TEST_P(WrapperTerminalTest, WorksInAnInteractiveSession) {
+  const Shell& shell = GetParam();
+  if (!HaveProgram("tmux")) FAIL() << "tmux is not installed (tools/test installs it)";
+  auto session = StartSession(shell, Environment(), scratch_.path(), home_, root_, out_);
+
+  struct Step {
+    std::string command;
+    const char* status;
+    std::string pwd;
+    std::string shown;  // text that must show on the terminal once more
+  };
+  const ShellScripts& scripts = Scripts();
+  const auto inRoot = [&](const std::string& command) {
+    return Filled(scripts.inRoot, {{"COMMAND", command}});
+  };
+  std::vector<Step> steps;
+  for (const Hostile& h : kHostileNames) {
+    if (!Holds(shell, h.name, "C.UTF-8")) continue;  // the scripted runs cover it
+    steps.push_back({inRoot(std::string("v .") + h.label + " '#' '#'"), "0",
+                     root_ + "/" + h.label + "/" + h.name + "/" + h.name, ""});
+  }
+  steps.push_back({inRoot("v .plain target") + scripts.captured, "0", root_ + "/plain/target", ""});
+  steps.push_back({scripts.cdBack, "0", root_, ""});
+  steps.push_back({std::string("v .zzz") + scripts.captured, "1", root_, kNotFound});
+  steps.push_back({"v", "1", root_, kBannerLine3});
+  if (!driveSkipReason.empty())
+    std::printf("note: %s; the session leaves drive X: out\n", driveSkipReason.c_str());
+  else
+    steps.push_back(
+        {std::string("v x: alpha beta") + scripts.captured, "0", kDriveTarget, "searching X:\n\r"});
+
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.command);
+    const std::string line = step.command + scripts.recordStep;
+    std::remove((out_ + "/done").c_str());
+    std::remove((out_ + "/captured").c_str());
+    const int shownBefore =
+        step.shown.empty() ? 0 : CountOnScreen(session.get(), Shown(step.shown));
+    session->Type(line);
+    ASSERT_TRUE(WaitForFile(out_ + "/done", 60)) << session->Screen();
+    EXPECT_EQ(ReadFile(out_ + "/status"), step.status);
+    EXPECT_EQ(ReadFile(out_ + "/pwd"), step.pwd);
+    EXPECT_EQ(ReadFile(out_ + "/captured"), "");
+    if (!step.shown.empty()) {
+      // The terminal shows it once more; tmux may draw it a moment after
+      // the command has ended.
+      const std::string shown = Shown(step.shown);
+      ASSERT_TRUE(WaitForScreen(session.get(), shown, shownBefore + 1)) << session->Screen();
+      const std::string screenAfter = session->Screen();
+      EXPECT_EQ(CountOnScreen(session.get(), shown), shownBefore + 1) << screenAfter;
+      // A text that ends its line stands alone on it: the prompt that
+      // follows starts on the next line.
+      if (shown != step.shown) {
+        EXPECT_NE(screenAfter.find("\n" + shown + "\n"), std::string::npos) << screenAfter;
+      }
+    }
+  }
+  EXPECT_TRUE(FindNamed(scratch_.path(), "pwned").empty()) << "a directory name ran as code";
+}
+
+}  // namespace
