@@ -2,10 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -287,3 +289,68 @@ std::vector<std::string> LeftoverTemporaryFolders() {
   closedir(usersDir);
   return leftovers;
 }
+
+std::string Slashed(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+const char kNotFound[] = "Sorry, similar directory names not found.";
+
+void MakeWorkedDrives() {
+  MakeFile('d', "\\ab.txt");
+  MakeDirectory('d', "\\Xab\\ghost");
+  MakeDirectory('d', "\\abcdef\\foo");
+  MakeDirectory('d', "\\abcdef\\ghijklm");
+  MakeDirectory('d', "\\Program Files\\Common Files");
+  MakeDirectory('d', "\\cab");
+  MakeDirectory('e', "\\alpha\\beta");
+  MakeDirectory('f', "\\gamma\\zz9");
+}
+
+Ran InCmd(const std::string& commands, const std::string& cwd) {
+  return RunWine({"cmd", "/c", UnixText(commands)}, DriveDirectory('d', cwd));
+}
+
+Ran InCmdWithDelayedExpansion(const std::string& commands, const std::string& cwd) {
+  return RunWine({"cmd", "/v:on", "/c", UnixText(commands)}, DriveDirectory('d', cwd));
+}
+
+const char kPassedOverForLength[] =
+    "Directories whose paths are longer than 258 characters were passed over: cmd.exe cannot "
+    "enter them.\n\r";
+
+const std::vector<const char*> kUnicodeNames = {
+    "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",                              // 日本語
+    "\xF0\x9F\x99\x82 smile",                                            // 🙂 smile
+    "\xCE\xA9mega",                                                      // Ωmega
+    "\xCE\xB5\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC",  // ελληνικά
+    "cafe\xCC\x81",                     // café, e and a combining acute
+    "100% \xE4\xB8\xAD&\xE6\x96\x87!",  // 100% 中&文!
+};
+
+std::string UnicodeFolder(int index) { return "n0" + std::to_string(index + 1); }
+
+void MakeUnicodeNames() {
+  static bool made;
+  if (made) return;
+  made = true;
+  for (int i = 0; i < static_cast<int>(kUnicodeNames.size()); ++i)
+    MakeDirectories(DriveDirectory('g', "\\uni\\" + UnicodeFolder(i)) + "/" + kUnicodeNames[i]);
+}
+
+namespace {
+
+// One Wine prefix for the whole suite, with the worked drives.
+class WineEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (!MakeWineWorld()) GTEST_FAIL() << "cannot set up Wine";
+    MakeWorkedDrives();
+  }
+  void TearDown() override { RemoveWineWorld(); }
+};
+
+::testing::Environment* const kWine = ::testing::AddGlobalTestEnvironment(new WineEnvironment);
+
+}  // namespace

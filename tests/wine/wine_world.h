@@ -76,4 +76,37 @@ std::string VtrailExe();
 // Names of vtrail's temporary folders still present in the user's %TEMP%.
 std::vector<std::string> LeftoverTemporaryFolders();
 
+// What the suites share: the texts, the drives and the ways to run cmd.
+
+// A Windows path as PowerShell on Linux shows it, with forward slashes.
+std::string Slashed(std::string path);
+
+extern const char kNotFound[];  // without its line end
+
+// Drive D: holds the file ab.txt and the directories Xab, abcdef,
+// Program Files and cab; Xab holds ghost; abcdef holds foo and ghijklm;
+// Program Files holds Common Files. E: holds alpha\beta, F: gamma\zz9.
+// Made once, before the first test.
+void MakeWorkedDrives();
+
+// What `cd` prints in the cmd session after the given commands, run in the
+// Windows directory `cwd` of drive D:; cmd prints names in the ANSI code
+// page when its output is not a console.
+Ran InCmd(const std::string& commands, const std::string& cwd = "");
+
+// The same in a session with delayed expansion on, where ! and ^ in a
+// command line mean more than themselves.
+Ran InCmdWithDelayedExpansion(const std::string& commands, const std::string& cwd = "");
+
+// What the console says at the end when a result was passed over for the
+// length of its path.
+extern const char kPassedOverForLength[];
+
+// Names no single-byte code page holds, as the Unix file system stores
+// them (UTF-8), each alone in G:\uni\nNN; MakeUnicodeNames makes them,
+// once.
+extern const std::vector<const char*> kUnicodeNames;
+std::string UnicodeFolder(int index);
+void MakeUnicodeNames();
+
 #endif  // VTRAIL_TESTS_WINE_WINE_WORLD_H_

@@ -1,0 +1,246 @@
+// vtrail.exe on the real Win32 API under Wine: standard output byte for
+// byte, exit status, and the console text as a terminal shows it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/support/process.h"
+#include "tests/support/scratch.h"
+#include "tests/support/tmux_session.h"
+#include "tests/wine/wine_world.h"
+
+namespace {
+
+struct TerminalCase {
+  const char* title;
+  std::string cwd;  // Windows path on D:
+  std::vector<std::string> arguments;
+  std::string screen;  // lines as the terminal shows them
+  std::string output;
+  int status;
+};
+
+void Check(const TerminalCase& c) {
+  SCOPED_TRACE(c.title);
+  std::vector<std::string> command = {VtrailExe()};
+  command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+  const Ran ran = RunWineOnTerminal(command, DriveDirectory('d', c.cwd));
+  EXPECT_EQ(ran.status, c.status);
+  EXPECT_EQ(ran.screen, c.screen);
+  EXPECT_EQ(ran.output, c.output);
+}
+
+TEST(WorkedRuns, OnTheTerminal) {
+  const std::string notFound = kNotFound;
+  const TerminalCase cases[] = {
+      {"ranked by position", "", {"ab", "gh"}, "", "cd \\abcdef\\ghijklm", 0},
+      {"backtracks to xab", "", {"ab", "gho"}, "", "cd \\xab\\ghost", 0},
+      {"quotes a blank", "", {"pro", "COM"}, "", "cd \"\\program files\\common files\"", 0},
+      {"two drives, nothing", "", {"e:", "f:", "zz"}, "searching E:, F:\n" + notFound, "", 1},
+      {"found on the second drive",
+       "",
+       {"e:", "f:", "am", "zz"},
+       "searching E:, F:",
+       "F:\r\ncd \\gamma\\zz9",
+       0},
+      {"wildcard level", "", {"#", "ghi"}, "", "cd \\abcdef\\ghijklm", 0},
+      {"start here", "\\abcdef", {".gh"}, "", "cd \\abcdef\\ghijklm", 0},
+      {"start here drops the drives", "\\abcdef", {"e:", ".gh"}, "", "cd \\abcdef\\ghijklm", 0},
+  };
+  for (const auto& c : cases) Check(c);
+}
+
+TEST(CommandLine, OnTheTerminal) {
+  const std::string banner =
+      "vtrail, the directory changer by abbreviation, by the vtrail developers\n"
+      "help: vtrail --help, man vtrail; guides: share/doc/vtrail or beside vtrail.exe\n"
+      "vtrail 2.0: changing to \\abcdef\\ghijklm enter:  v ab gh  or  v a jkl\n"
+      "see v_englsh.txt or v_german.txt !";
+  const std::string separator = "Use blank instead of backslash or slash!";
+  const std::string notFound = kNotFound;
+  const TerminalCase cases[] = {
+      {"no arguments", "", {}, banner, "", 1},
+      {"drive arguments only", "", {"e:", "f:"}, banner, "", 1},
+      {"backslash", "", {"ab\\cd"}, separator, "", 1},
+      {"slash after a drive", "", {"e:", "ab/cd"}, separator, "", 1},
+      {"found on the third drive",
+       "",
+       {"e:", "f:", "d:", "cab"},
+       "searching E:, F:, D:",
+       "D:\r\ncd \\cab",
+       0},
+      {"nothing on three drives",
+       "",
+       {"e:", "f:", "d:", "zz9x"},
+       "searching E:, F:, D:\n" + notFound,
+       "",
+       1},
+      // Q: has no drive behind it: it is announced and lists as empty. D:,
+      // the current drive, holds abcdef but is not searched in its place.
+      {"no drive behind the letter", "", {"q:", "ab"}, "searching Q:\n" + notFound, "", 1},
+      {"no drive, then a drive", "", {"q:", "e:", "al"}, "searching Q:, E:", "E:\r\ncd \\alpha", 0},
+      {"no drive, nothing found", "", {"zz9x"}, notFound, "", 1},
+      {"start here at a drive root", "", {".ab", "gh"}, "", "cd \\abcdef\\ghijklm", 0},
+      {"start here, deeper", "\\Xab", {".gh"}, "", "cd \\Xab\\ghost", 0},
+      {"start here, nothing found", "\\Xab", {"e:", ".zz"}, notFound, "", 1},
+      {"start here, lone marker", "\\Xab", {"."}, "", "cd \\Xab\\ghost", 0},
+      // '*' reaches the program as typed: as a pattern against the names of
+      // D:\ it would become abcdef and be found.
+      {"no wildcard expansion", "", {"abc*"}, notFound, "", 1},
+      {"abbreviation in upper case", "", {"AB", "GH"}, "", "cd \\abcdef\\ghijklm", 0},
+  };
+  for (const auto& c : cases) Check(c);
+}
+
+// Without a terminal the console text goes to standard error, byte for byte.
+TEST(CommandLine, ConsoleOnStandardErrorWithoutTerminal) {
+  const Ran ran = RunWine({VtrailExe(), "e:", "f:", "zz"}, DriveDirectory('d'));
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.errors, std::string("searching E:, F:\n\r") + kNotFound + "\n\r");
+  EXPECT_EQ(ran.output, "");
+}
+
+// Wine names a directory on no drive \\?\unix\...: not a path on a drive,
+// as a network path \\server\share is not.
+TEST(CommandLine, StartHereOffAnyDrive) {
+  const Ran ran = RunWineOnTerminal({VtrailExe(), ".ab", "gh"}, wine.outside);
+  EXPECT_EQ(ran.status, 1);
+  // Wine's own warning about the odd directory may come first.
+  const std::string message = "The current directory cannot be read as a path on a drive.";
+  EXPECT_EQ(ran.screen.substr(ran.screen.rfind('\n') + 1), message);
+  EXPECT_EQ(ran.output, "");
+}
+
+TEST(CommandLine, ResultWithoutTerminalLeavesStandardErrorEmpty) {
+  const Ran ran = RunWine({VtrailExe(), "ab", "gh"}, DriveDirectory('d'));
+  EXPECT_EQ(ran.status, 0);
+  EXPECT_EQ(ran.errors, "");
+  EXPECT_EQ(ran.output, "cd \\abcdef\\ghijklm");
+}
+
+// For an interpreter that enters paths of any length (PowerShell 7, which
+// says so with --long-paths), such directories are found, and listed by
+// their whole \\?\ path where Windows would not make them current.
+TEST(Options, LongPathsGoBeyondCmd) {
+  const std::string deep = "\\deep\\" + std::string(240, 'c') + "\\" + std::string(30, 'd');
+  MakeDirectory('g', deep + "\\target\\x1");
+  MakeDirectory('g', deep + "\\target\\x2");
+  MakeDirectory('g', "\\long\\" + std::string(200, 'a') + "\\zq" + std::string(60, 'z'));
+  Ran ran =
+      RunWine({VtrailExe(), "--long-paths", "g:", "deep", "#", "#", "target"}, DriveDirectory('d'));
+  EXPECT_EQ(ran.status, 0);
+  EXPECT_EQ(ran.output, "G:\r\ncd " + deep + "\\target");
+  EXPECT_EQ(ran.errors, "searching G:");
+  ran = RunWine({VtrailExe(), "--long-paths", "--list", "g:", "deep", "#", "#", "#", "x"},
+                DriveDirectory('d'));
+  EXPECT_EQ(ran.output, "G:" + deep + "\\target\\x1\r\nG:" + deep + "\\target\\x2\r\n");
+  ran = RunWine({VtrailExe(), "--long-paths", "g:", "long", "#", "zq"}, DriveDirectory('d'));
+  EXPECT_EQ(ran.output,
+            "G:\r\ncd \\long\\" + std::string(200, 'a') + "\\zq" + std::string(60, 'z'));
+}
+
+TEST(Options, OnTheRealWin32Api) {
+  Ran ran = RunWine({VtrailExe(), "--version"}, DriveDirectory('d'));
+  EXPECT_EQ(ran.output, "vtrail 2.0 (Windows x86_64)\r\n");
+  EXPECT_EQ(ran.status, 0);
+  // Each match with its drive letter, in order.
+  ran = RunWine({VtrailExe(), "--list", "ab", "gh"}, DriveDirectory('d'));
+  EXPECT_EQ(ran.output, "D:\\abcdef\\ghijklm\r\nD:\\xab\\ghost\r\n");
+  MakeDirectory('f', "\\lst1\\q9");
+  MakeDirectory('g', "\\lst2\\q9");
+  ran = RunWine({VtrailExe(), "--list", "f:", "g:", "lst", "q9"}, DriveDirectory('d'));
+  EXPECT_EQ(ran.output, "F:\\lst1\\q9\r\nG:\\lst2\\q9\r\n");
+  EXPECT_EQ(ran.errors, "searching F:, G:\n\r");
+  ran = RunWine({VtrailExe(), "--nth", "2", "ab", "gh"}, DriveDirectory('d'));
+  EXPECT_EQ(ran.output, "cd \\xab\\ghost");
+}
+
+// --pick on the console: the key pressed chooses.
+TEST(Options, PickOnTheConsole) {
+  const Ran ran = RunWineOnTerminal({VtrailExe(), "--pick", "ab", "gh"}, DriveDirectory('d'),
+                                    "choose by key", {"2"});
+  EXPECT_EQ(ran.status, 0) << ran.screen;
+  EXPECT_EQ(ran.output, "cd \\xab\\ghost");
+  EXPECT_NE(ran.screen.find("1  D:\\abcdef\\ghijklm\n2  D:\\xab\\ghost\nchoose by key"),
+            std::string::npos)
+      << ran.screen;
+}
+
+// A search that lists thousands of directories takes seconds under Wine:
+// after half a second the console shows the count, erased again at the
+// end, so the screen holds the drive line and the message alone. Ctrl-C
+// ends it as Windows ends a program on Ctrl-C, with nothing on standard
+// output. (Wine's terminal echoes the key as "^C" itself, over the end of
+// the count, which real consoles do not; so only the count's words are
+// looked for there.)
+TEST(Console, LongSearchShowsProgressAndStopsAtCtrlC) {
+  for (int a = 0; a < 30; ++a)
+    for (int b = 0; b < 30; ++b)
+      for (int c = 0; c < 4; ++c)
+        MakeDirectory('g', "\\wide\\d" + std::to_string(a) + "\\e" + std::to_string(b) + "\\f" +
+                               std::to_string(c) + "\\g");
+  const auto blanksDropped = [](const std::string& screen) {
+    std::string text;
+    for (const char c : screen + "\n") {
+      if (c == '\n')
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+      text += c;
+    }
+    text.pop_back();
+    return text;
+  };
+  const std::vector<std::string> command = {VtrailExe(), "g:", "wide", "#", "#", "#", "#", "qqq"};
+  Ran ran = RunWineOnTerminal(command, DriveDirectory('d'), "directories listed", {});
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.output, "");
+  EXPECT_EQ(blanksDropped(ran.screen), "searching G:\nSorry, similar directory names not found.");
+
+  ran = RunWineOnTerminal(command, DriveDirectory('d'), "directories listed", {"C-c"});
+  EXPECT_EQ(ran.status, 0x3a);  // STATUS_CONTROL_C_EXIT, as far as a Unix status holds it
+  EXPECT_EQ(ran.output, "");
+  EXPECT_EQ(ran.screen.find("directories listed"), std::string::npos) << ran.screen;
+  EXPECT_EQ(ran.screen.find("Sorry"), std::string::npos) << ran.screen;
+  EXPECT_EQ(ran.screen.rfind("searching G:", 0), 0u) << ran.screen;
+}
+
+// Listing ahead in threads, with FindFirstFileExW by whole paths, gives
+// what the search's own listings give: every match of a tree with files,
+// names that differ in case only, and a name the ANSI code page lacks.
+TEST(Listing, ReadAheadChangesNothing) {
+  const char* names[] = {"ab", "Ba", "cab", "b c"};
+  for (int a = 0; a < 4; ++a)
+    for (int b = 0; b < 4; ++b)
+      for (int c = 0; c < 4; ++c) {
+        const std::string path = std::string("\\ahead\\") + names[a] + "\\" + names[b] +
+                                 std::to_string(a) + "\\" + names[c] + std::to_string(b);
+        MakeDirectory('g', path + "\\leaf");
+        if (c == 1) MakeFile('g', path + "\\file" + names[a]);
+      }
+  mkdir((DriveDirectory('g', "\\ahead\\ab") + "/x\xCE\xA9").c_str(), 0755);  // xΩ in UTF-8
+  const std::vector<std::vector<std::string>> commands = {
+      {"--list", "g:", "ahead", "#", "#", "#", "#"},
+      {"--list", "g:", "ahead", "a", "#", "b", "l"},
+      {"--list", "g:", "ahead", "#", "c", "#", "zz"},
+      {"g:", "ahead", "#", "#", "a", "leaf"},
+  };
+  for (auto command : commands) {
+    SCOPED_TRACE(testing::PrintToString(command));
+    command.insert(command.begin(), VtrailExe());
+    Ran runs[2];
+    for (int ahead = 0; ahead < 2; ++ahead) {
+      setenv("VTRAIL_READ_AHEAD", ahead ? "always" : "off", 1);
+      runs[ahead] = RunWine(command, DriveDirectory('d'));
+    }
+    unsetenv("VTRAIL_READ_AHEAD");
+    EXPECT_EQ(runs[1].status, runs[0].status);
+    EXPECT_EQ(runs[1].output, runs[0].output);
+    EXPECT_EQ(runs[1].errors, runs[0].errors);
+  }
+}
+
+}  // namespace
