@@ -45,7 +45,7 @@ void ErasePending(int echoed = 0) {
     erase[length + i] = ' ';
     erase[2 * length + i] = '\b';
   }
-  device::WriteConsoleBytes(erase, static_cast<std::size_t>(3 * length));
+  device::WriteConsoleBytes(erase, 3 * static_cast<std::size_t>(length));
 }
 
 // Ctrl-C: the screen is left as the console's text made it, its line
@@ -106,7 +106,8 @@ void CountListing() {
   char line[2 * kLongestCount];
   std::memset(line, '\b', static_cast<std::size_t>(shown));
   std::memcpy(line + shown, text, static_cast<std::size_t>(length));
-  device::WriteConsoleBytes(line, static_cast<std::size_t>(shown + length));
+  device::WriteConsoleBytes(line,
+                            static_cast<std::size_t>(shown) + static_cast<std::size_t>(length));
   progress.shownLength = length;
 }
 

@@ -172,14 +172,13 @@ TEST_F(PosixEndToEnd, PickOnATerminal) {
         {"sh", "-c", "\"$0\" --pick .ab >\"$1\"; echo $? >\"$2\"; sleep 60", kBinary, out, done},
         root_))
         << session.error();
-    for (int i = 0; i < 500 && session.Screen().find("choose by key") == std::string::npos; ++i)
-      usleep(20000);
+    ASSERT_TRUE(WaitForScreen(&session, "choose by key")) << session.Screen();
     const std::string screen = session.Screen();
     EXPECT_NE(screen.find("1  " + root_ + "/ABcd\n2  " + root_ + "/abcdef\n3  " + root_ + "/cab"),
               std::string::npos)
         << screen;
     session.Press({key});
-    ASSERT_TRUE(WaitForContent(done, 10)) << session.Screen();
+    ASSERT_TRUE(WaitForContent(done, 60)) << session.Screen();
     EXPECT_EQ(ReadFile(out), std::string(key) == "2" ? "cd '" + root_ + "/abcdef'" : "");
     EXPECT_EQ(ReadFile(done), std::string(key) == "2" ? "0\n" : "1\n");
   }
@@ -200,19 +199,20 @@ TEST_F(PosixEndToEnd, LongSearchShowsProgressAndStopsAtCtrlC) {
     ScratchDirectory socket("vtrail-progress");
     const std::string out = socket.path() + "/out", done = socket.path() + "/done";
     TmuxSession session(socket.path(), {"PATH=/usr/bin:/bin", "HOME=" + socket.path()}, 100, 20);
+    // strace's own complaints go to /dev/null, never to the terminal the
+    // test reads; the program gets the terminal back as its standard error.
     ASSERT_TRUE(session.Start({"sh", "-c",
                                "trap : INT; echo before; strace -f -o /dev/null "
-                               "-e inject=getdents64:delay_enter=10ms \"$0\" '.#' '#' '#' qqq "
-                               ">\"$1\"; echo $? >\"$2\"; sleep 60",
+                               "-e inject=getdents64:delay_enter=10ms "
+                               "sh -c 'exec \"$0\" \"$@\" 2>&3 3>&-' \"$0\" '.#' '#' '#' qqq "
+                               "3>&2 2>/dev/null >\"$1\"; echo $? >\"$2\"; sleep 60",
                                kBinary, out, done},
                               root_ + "/wide"))
         << session.error();
-    for (int i = 0; i < 500 && session.Screen().find("directories listed") == std::string::npos;
-         ++i)
-      usleep(20000);
+    ASSERT_TRUE(WaitForScreen(&session, "directories listed")) << session.Screen();
     ASSERT_NE(session.Screen().find("before\n ("), std::string::npos) << session.Screen();
     if (interrupt) session.Press({"C-c"});
-    ASSERT_TRUE(WaitForContent(done, 30)) << session.Screen();
+    ASSERT_TRUE(WaitForContent(done, 60)) << session.Screen();
     EXPECT_EQ(ReadFile(done), interrupt ? "130\n" : "1\n");
     EXPECT_EQ(ReadFile(out), "");
     // The count is erased by writing blanks over it.

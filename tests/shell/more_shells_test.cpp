@@ -413,15 +413,24 @@ TEST_P(MoreShellsTest, WorksInAnInteractiveSession) {
   for (const std::string& word : shell.interactiveCommand)
     command.push_back(Replace(Replace(word, "@NU@", shell.program), "@PWSH@", shell.program));
   ASSERT_TRUE(session.Start(command, root_)) << session.error();
-  for (int i = 0; i < 200 && session.Screen().find_first_not_of(" \n") == std::string::npos; ++i)
-    usleep(50000);
-  usleep(500000);
-  session.Type(Replace(shell.typed, "@OUT@", out));
-  ASSERT_TRUE(WaitForContent(out, 30)) << session.Screen();
-  usleep(300000);
-  std::string landed = ReadFile(out);
-  if (!landed.empty() && landed.back() == '\n') landed.pop_back();
-  EXPECT_EQ(landed, root_ + "/abcdef/ghijklm") << session.Screen();
+  ASSERT_TRUE(
+      WaitUntil([&] { return session.Screen().find_first_not_of(" \n") != std::string::npos; }, 60))
+      << "the shell showed nothing";
+  // A shell may read nothing typed before its line editor is ready, and
+  // drop it: the line is typed again, after Ctrl-C drops what is left of
+  // it, until it has run. A second run lands in the same place.
+  const std::string expected = root_ + "/abcdef/ghijklm";
+  const auto landed = [&] {
+    std::string text = ReadFile(out);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  };
+  for (int attempt = 0; attempt < 6 && landed() != expected; ++attempt) {
+    if (attempt > 0) session.Press({"C-c"});
+    session.Type(Replace(shell.typed, "@OUT@", out));
+    WaitUntil([&] { return landed() == expected; }, 20);
+  }
+  EXPECT_EQ(landed(), expected) << session.Screen();
 }
 
 }  // namespace

@@ -471,20 +471,3 @@ std::unique_ptr<TmuxSession> StartSession(const Shell& shell, std::vector<std::s
   EXPECT_TRUE(FileExists(out + "/typed")) << session->Screen();
   return session;
 }
-
-int CountOnScreen(TmuxSession* session, const std::string& text) {
-  const std::string screen = session->Screen();
-  int count = 0;
-  for (std::size_t at = 0; (at = screen.find(text, at)) != std::string::npos; at += text.size())
-    ++count;
-  return count;
-}
-
-bool WaitForScreen(TmuxSession* session, const std::string& text, int times) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (CountOnScreen(session, text) < times) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}

@@ -164,11 +164,4 @@ std::unique_ptr<TmuxSession> StartSession(const Shell& shell, std::vector<std::s
                                           const std::string& socket, const std::string& home,
                                           const std::string& start, const std::string& out);
 
-// How often the screen shows the text.
-int CountOnScreen(TmuxSession* session, const std::string& text);
-
-// Waits until the screen shows the text `times` times; false after a
-// minute.
-bool WaitForScreen(TmuxSession* session, const std::string& text, int times = 1);
-
 #endif  // VTRAIL_TESTS_SHELL_SHELLS_H_

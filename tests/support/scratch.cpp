@@ -3,16 +3,17 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace {
 
@@ -92,20 +93,19 @@ std::vector<std::string> FindNamed(const std::string& root, const std::string& n
   return found;
 }
 
-bool WaitForFile(const std::string& path, int timeoutSeconds) {
-  const timespec pause = {0, 20 * 1000 * 1000};
-  for (int waited = 0; waited < timeoutSeconds * 50; ++waited) {
-    if (FileExists(path)) return true;
-    nanosleep(&pause, nullptr);
+bool WaitUntil(const std::function<bool()>& condition, int timeoutSeconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return condition();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  return FileExists(path);
+  return true;
+}
+
+bool WaitForFile(const std::string& path, int timeoutSeconds) {
+  return WaitUntil([&] { return FileExists(path); }, timeoutSeconds);
 }
 
 bool WaitForContent(const std::string& path, int timeoutSeconds) {
-  const timespec pause = {0, 20 * 1000 * 1000};
-  for (int waited = 0; waited < timeoutSeconds * 50; ++waited) {
-    if (!ReadFile(path).empty()) return true;
-    nanosleep(&pause, nullptr);
-  }
-  return !ReadFile(path).empty();
+  return WaitUntil([&] { return !ReadFile(path).empty(); }, timeoutSeconds);
 }

@@ -3,6 +3,7 @@
 #ifndef VTRAIL_TESTS_SUPPORT_SCRATCH_H_
 #define VTRAIL_TESTS_SUPPORT_SCRATCH_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ bool MakeDirectories(const std::string& path);
 
 // Every path below root whose last name is name.
 std::vector<std::string> FindNamed(const std::string& root, const std::string& name);
+
+// Waits until the condition holds, looking again every 20 ms; false when
+// it still does not after the timeout. Every wait of the suites is for a
+// condition, never for a time.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutSeconds);
 
 // Waits until the file exists; false after the timeout.
 bool WaitForFile(const std::string& path, int timeoutSeconds);

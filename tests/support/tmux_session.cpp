@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "tests/support/process.h"
+#include "tests/support/scratch.h"
 
 extern char** environ;
 
@@ -73,4 +74,16 @@ std::vector<std::string> CurrentEnvironment() {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry; ++entry) environment.push_back(*entry);
   return environment;
+}
+
+int CountOnScreen(TmuxSession* session, const std::string& text) {
+  const std::string screen = session->Screen();
+  int count = 0;
+  for (std::size_t at = 0; (at = screen.find(text, at)) != std::string::npos; at += text.size())
+    ++count;
+  return count;
+}
+
+bool WaitForScreen(TmuxSession* session, const std::string& text, int times) {
+  return WaitUntil([&] { return CountOnScreen(session, text) >= times; }, 60);
 }

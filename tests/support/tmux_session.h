@@ -40,6 +40,13 @@ class TmuxSession {
   std::string error_;
 };
 
+// How often the screen shows the text.
+int CountOnScreen(TmuxSession* session, const std::string& text);
+
+// Waits until the screen shows the text `times` times; false after a
+// minute.
+bool WaitForScreen(TmuxSession* session, const std::string& text, int times = 1);
+
 // The runner's own environment, as NAME=value texts.
 std::vector<std::string> CurrentEnvironment();
 

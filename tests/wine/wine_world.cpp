@@ -240,8 +240,7 @@ Ran RunWineOnTerminalOnce(const std::vector<std::string>& arguments, const std::
     return ran;
   }
   if (!waitFor.empty()) {
-    for (int i = 0; i < 1500 && session.Screen().find(waitFor) == std::string::npos; ++i)
-      usleep(20000);
+    WaitForScreen(&session, waitFor);
     session.Press(keys);
   }
   WaitForFile(base + ".status", 60);
