@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "tests/host/ntfs_ordered_names.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -84,25 +85,7 @@ TEST_F(PosixHost, HandsOnDirectoriesOnly) {
 // In the order NTFS lists a directory, whatever order the file system
 // keeps: bytes compared with a to z read as A to Z, ties in byte order.
 TEST_F(PosixHost, ListsInNtfsOrder) {
-  const std::vector<std::string> ordered = {"!bang",
-                                            "1",
-                                            "AB",
-                                            "Ab",
-                                            "ab",
-                                            "abc",
-                                            "abcdefgh",
-                                            "abcdefghI",
-                                            "abcdefghi",
-                                            "abcdefghij",
-                                            "B",
-                                            "b2",
-                                            "project1",
-                                            "project2",
-                                            "Z",
-                                            "zz",
-                                            "_under",
-                                            "{",
-                                            "\xc3\xa9t\xc3\xa9"};
+  const std::vector<std::string>& ordered = kNtfsOrderedNames;
   // Made in an order of their own, so that no file system hands them back
   // sorted by chance.
   for (std::size_t i = 0; i < ordered.size(); ++i) MakeDirectory(ordered[(i * 7) % ordered.size()]);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/host/ntfs_ordered_names.h"
 #include "tests/support/text.h"
 
 namespace {
@@ -36,26 +37,7 @@ bool ReferenceBefore(const std::string& a, const std::string& b) {
   return x != y ? bytes(x) < bytes(y) : bytes(a) < bytes(b);
 }
 
-const std::vector<std::string> kOrdered = {"!bang",
-                                           "1",
-                                           "AB",
-                                           "Ab",
-                                           "ab",
-                                           "abc",
-                                           "abcdefgh",
-                                           "abcdefghI",
-                                           "abcdefghi",
-                                           "abcdefghij",
-                                           "B",
-                                           "b2",
-                                           "project1",
-                                           "project2",
-                                           "Z",
-                                           "zz",
-                                           "_under",
-                                           "{",
-                                           "\xc3\xa9t\xc3\xa9",
-                                           "\xff"};
+const std::vector<std::string>& kOrdered = kNtfsOrderedNames;
 
 TEST(NtfsOrder, SortsATable) {
   std::vector<std::string> shuffled = kOrdered;
