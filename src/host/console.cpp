@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "host/console_device.h"
@@ -57,6 +58,8 @@ void CloseLineAtInterrupt(int echoed) {
 
 char outputBuffer[512];
 std::size_t outputUsed;
+// Why standard output could not be written; null while it could.
+const char* outputLost;
 
 void PutOutput(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -113,26 +116,38 @@ void CountListing() {
 
 bool WriteStandardOutput(const char* bytes, std::size_t length) {
   std::string_view prepared;
-  if (!device::ForInterpreter({bytes, length}, &prepared)) return false;
+  if (outputLost || !device::ForInterpreter({bytes, length}, &prepared)) return false;
   if (device::OutputWrittenThrough()) {
     FlushStandardOutput();
-    device::WriteOutputBytes(prepared.data(), prepared.size());
+    if (!outputLost && !device::WriteOutputBytes(prepared.data(), prepared.size(), &outputLost))
+      return false;
   } else {
     PutOutput(prepared);
   }
-  return true;
+  return !outputLost;
 }
+
+bool StandardOutputIsTerminal() { return device::OutputIsTerminal(); }
 
 // Standard output may be the same terminal (--list typed bare), so the
 // count goes first.
 void FlushStandardOutput() {
   ErasePending();
-  device::WriteOutputBytes(outputBuffer, outputUsed);
+  if (outputUsed > 0 && !outputLost)
+    device::WriteOutputBytes(outputBuffer, outputUsed, &outputLost);
   outputUsed = 0;
 }
 
 void EndProcess(int status) {
   FlushStandardOutput();
+  // What could not be written is a failure, whatever the run found.
+  if (outputLost) {
+    if (consoleLineOpen) ConsoleWrite("\n\r");
+    const std::string message =
+        std::string("Standard output could not be written: ") + outputLost + ".\n\r";
+    ConsoleWrite(message.c_str());
+    status = 1;
+  }
   if (const char* note = PassedOverNote()) {
     if (consoleLineOpen) ConsoleWrite("\n\r");
     ConsoleWrite(note);

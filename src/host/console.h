@@ -32,15 +32,21 @@ int ConsoleRows();
 int ReadConsoleKey();
 
 // Appends bytes to standard output (text mode where the platform has one).
-// False when they cannot be written for the user's interpreter at all; the
-// console has been told why.
+// False when they cannot be written for the user's interpreter at all (the
+// console has been told why), or when standard output failed (the end of
+// the process says so, and the status is 1 then).
 bool WriteStandardOutput(const char* bytes, std::size_t length);
 
 // Delivers what standard output holds.
 void FlushStandardOutput();
 
+// Whether standard output is the terminal or console window itself, which
+// only the user reads.
+bool StandardOutputIsTerminal();
+
 // Delivers what standard output holds and ends the process. Called by the
-// program's entry alone, and where memory has run out.
+// program's entry alone, and where memory has run out. When standard output
+// could not be written, the console says why and the status is 1.
 [[noreturn]] void EndProcess(int status);
 
 }  // namespace host

@@ -36,8 +36,14 @@ bool ForInterpreter(std::string_view text, std::string_view* prepared);
 // than a file or a pipe that gets blocks.
 bool OutputWrittenThrough();
 
-// Writes bytes to standard output as they come.
-void WriteOutputBytes(const char* bytes, std::size_t length);
+// Writes bytes to standard output as they come. False when they could not
+// all be written, with the reason as the console should say it; a reader
+// that has gone (a pipe closed by `head`, say) is no failure.
+bool WriteOutputBytes(const char* bytes, std::size_t length, const char** reason);
+
+// Whether standard output is the terminal or console window the user
+// looks at, where nothing reads what is written.
+bool OutputIsTerminal();
 
 [[noreturn]] void Exit(int status);
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "host/console.h"
 #include "host/console_device.h"
@@ -19,25 +20,27 @@ namespace {
 int consoleFd = -1;
 void (*closeLineAtInterrupt)(int echoed);
 
-// A reader that has gone must not change the exit status: a failed write
-// to standard output is not reported, like any other.
+// A reader that has gone must not change the exit status: the write fails
+// with EPIPE instead of ending the process, and is taken as done.
 bool IgnoreBrokenPipes() {
   signal(SIGPIPE, SIG_IGN);
   return true;
 }
 const bool brokenPipesIgnored = IgnoreBrokenPipes();
 
-// Safe in a signal handler.
-void WriteAll(int fd, const char* bytes, std::size_t length) {
+// Safe in a signal handler. Returns 0, or the errno of the write that
+// failed.
+int WriteAll(int fd, const char* bytes, std::size_t length) {
   while (length > 0) {
     const ssize_t written = write(fd, bytes, length);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return;  // nothing to be done about a lost channel
+      return errno;
     }
     bytes += written;
     length -= static_cast<std::size_t>(written);
   }
+  return 0;
 }
 
 int ConsoleFd() {
@@ -99,9 +102,14 @@ bool ForInterpreter(std::string_view text, std::string_view* prepared) {
 // The script goes out whole at the end, whatever standard output is.
 bool OutputWrittenThrough() { return false; }
 
-void WriteOutputBytes(const char* bytes, std::size_t length) {
-  WriteAll(STDOUT_FILENO, bytes, length);
+bool WriteOutputBytes(const char* bytes, std::size_t length, const char** reason) {
+  const int error = WriteAll(STDOUT_FILENO, bytes, length);
+  if (error == 0 || error == EPIPE) return true;
+  *reason = std::strerror(error);
+  return false;
 }
+
+bool OutputIsTerminal() { return isatty(STDOUT_FILENO); }
 
 void Exit(int status) { _exit(status); }
 

@@ -3,6 +3,7 @@
 // page the user's interpreter reads.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -37,14 +38,17 @@ bool OpenConsole() {
 }
 const bool consoleOpened = OpenConsole();
 
-void WriteAll(HANDLE handle, const char* bytes, DWORD length) {
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
+// Returns ERROR_SUCCESS, or the error of the write that failed.
+DWORD WriteAll(HANDLE handle, const char* bytes, DWORD length) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return ERROR_SUCCESS;
   while (length > 0) {
     DWORD written = 0;
-    if (!WriteFile(handle, bytes, length, &written, nullptr) || written == 0) return;
+    if (!WriteFile(handle, bytes, length, &written, nullptr)) return GetLastError();
+    if (written == 0) return ERROR_WRITE_FAULT;
     bytes += written;
     length -= written;
   }
+  return ERROR_SUCCESS;
 }
 
 // Text for the eyes: a console window shows UTF-16 as it is, whatever its
@@ -154,12 +158,28 @@ bool ForInterpreter(std::string_view text, std::string_view* prepared) {
 // A file or pipe gets the bytes in blocks of 512; a console at once.
 bool OutputWrittenThrough() { return outputIsDevice; }
 
-void WriteOutputBytes(const char* bytes, std::size_t length) {
-  if (outputIsConsole)
+bool WriteOutputBytes(const char* bytes, std::size_t length, const char** reason) {
+  if (outputIsConsole) {
     WriteForTheEyes(output, true, bytes, length);
-  else
-    WriteAll(output, bytes, static_cast<DWORD>(length));
+    return true;
+  }
+  const DWORD error = WriteAll(output, bytes, static_cast<DWORD>(length));
+  // A reader that has gone is no failure, as on POSIX.
+  if (error == ERROR_SUCCESS || error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA) return true;
+  static char text[256];
+  if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                     text, sizeof(text), nullptr) == 0)
+    std::snprintf(text, sizeof(text), "error %lu", static_cast<unsigned long>(error));
+  // The system's text ends in a period and a line end, which the message
+  // adds itself.
+  std::size_t end = std::strlen(text);
+  while (end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r' || text[end - 1] == '.')) --end;
+  text[end] = '\0';
+  *reason = text;
+  return false;
 }
+
+bool OutputIsTerminal() { return outputIsConsole; }
 
 void Exit(int status) { ExitProcess(static_cast<UINT>(status)); }
 

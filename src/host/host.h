@@ -24,6 +24,10 @@ extern const ScriptDialect kScriptDialect;
 extern const bool kCloseProgressLineAtResult;
 // The platform the program was built for, as --version names it.
 extern const char kPlatformName[];
+// Where the guides are, as the usage banner names them.
+extern const char kGuidesPlace[];
+// What a start-here search says when it cannot read the current directory.
+extern const char kCurrentDirectoryUnreadable[];
 
 // Makes the root of drive `letter` the current directory and the drive the
 // current drive. False when the drive has no root that can be entered.

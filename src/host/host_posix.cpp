@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -40,6 +42,9 @@ const char kPlatformName[] =
     "";
 #endif
 
+const char kGuidesPlace[] = "share/doc/vtrail";
+const char kCurrentDirectoryUnreadable[] = "The current directory cannot be read.\n\r";
+
 namespace {
 
 char drivePrefix[sizeof("/mnt/x")];  // empty until a drive is entered
@@ -59,6 +64,17 @@ std::size_t WholePath(const char* path) {
 // The path that MakePathCurrent made current, as the search gave it; null
 // when the current directory was set some other way.
 const char* enteredPath;
+
+// Whether some directory was passed over for the length of its path; the
+// console says so at the end, since the search goes on as if it were not
+// there.
+bool pathPassedOverForLength;
+
+// Notes a directory that could not be entered (`length` 0: its path did
+// not fit) for the length of its path.
+void NoteTooLong(std::size_t length) {
+  if (length == 0 || errno == ENAMETOOLONG) pathPassedOverForLength = true;
+}
 
 SubdirectoryListing mainListing;
 
@@ -105,6 +121,7 @@ bool MakeDriveRootCurrent(char letter) {
 bool MakePathCurrent(const char* path) {
   const std::size_t length = WholePath(path);
   const bool entered = length > 0 && EnterThroughHeld(pathBuffer, length);
+  if (!entered) NoteTooLong(length);
   enteredPath = entered ? path : nullptr;
   return entered;
 }
@@ -113,7 +130,11 @@ bool MakePathCurrent(const char* path) {
 // would still reach a directory that was moved or renamed meanwhile.
 bool CanEnterPath(const char* path) {
   enteredPath = nullptr;
-  if (WholePath(path) == 0 || chdir(pathBuffer) != 0) return false;
+  const std::size_t length = WholePath(path);
+  if (length == 0 || chdir(pathBuffer) != 0) {
+    NoteTooLong(length);
+    return false;
+  }
   ForgetCurrentHeld();
   return true;
 }
@@ -166,6 +187,14 @@ void ExpectListings(const char* const* paths, std::size_t count, bool subdirecto
   ReadAheadExpect(paths, count, subdirectoriesFollow, drivePrefix);
 }
 
-const char* PassedOverNote() { return nullptr; }
+const char* PassedOverNote() {
+  static char note[128];
+  if (!pathPassedOverForLength) return nullptr;
+  std::snprintf(note, sizeof(note),
+                "Directories whose paths are longer than %d bytes were passed over: a shell "
+                "cannot enter them by their whole path.\n\r",
+                PATH_MAX - 1);
+  return note;
+}
 
 }  // namespace host

@@ -26,6 +26,9 @@ const bool kNamesKeepCase = false;
 const ScriptDialect kScriptDialect = ScriptDialect::kCmd;
 const bool kCloseProgressLineAtResult = false;
 const char kPlatformName[] = "Windows x86_64";
+const char kGuidesPlace[] = "share/doc/vtrail or beside vtrail.exe";
+const char kCurrentDirectoryUnreadable[] =
+    "The current directory cannot be read as a path on a drive.\n\r";
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/console.h"
+#include "host/host.h"
 #include "invocation/cycle.h"
 #include "invocation/options.h"
 #include "output/matches.h"
@@ -14,11 +15,16 @@
 
 namespace {
 
+// The example path in the platform's own form: \abcdef\ghijklm on Win32.
 void ShowBanner() {
+  const char s = host::kPathSeparator;
+  const std::string example = std::string(1, s) + "abcdef" + s + "ghijklm";
   host::ConsoleWrite("vtrail, the directory changer by abbreviation, by the vtrail developers\n\r");
   host::ConsoleWrite(
-      "help: vtrail --help, man vtrail; guides: share/doc/vtrail or beside vtrail.exe\n\r");
-  host::ConsoleWrite("vtrail 2.0: changing to \\abcdef\\ghijklm enter:  v ab gh  or  v a jkl\n\r");
+      (std::string("help: vtrail --help, man vtrail; guides: ") + host::kGuidesPlace + "\n\r")
+          .c_str());
+  host::ConsoleWrite(
+      ("vtrail 2.0: changing to " + example + " enter:  v ab gh  or  v a jkl\n\r").c_str());
   host::ConsoleWrite("see v_englsh.txt or v_german.txt !\n\r");
 }
 

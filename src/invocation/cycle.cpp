@@ -10,19 +10,56 @@
 
 namespace {
 
-const char kVersion[] = "1";
+// Version 1 kept the arguments themselves, without bound.
+const char kVersion[] = "2";
 const char kHexDigits[] = "0123456789abcdef";
-
-// Where names resolve without regard to case, so do the paths compared.
-bool SamePath(const std::string& a, const std::string& b) {
-  if (host::kNamesKeepCase) return a == b;
-  return ascii::EqualIgnoringCase(a.data(), a.size(), b.data(), b.size());
-}
+// A start directory longer than this is not kept: the state stays small
+// enough for any shell's variable and command line.
+constexpr std::size_t kLongestStart = 4096;
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
+}
+
+// FNV-1a over 64 bits.
+constexpr uint64_t kHashStart = 14695981039346656037u;
+uint64_t Hashed(uint64_t hash, const char* bytes, std::size_t length, bool foldCase) {
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = foldCase ? ascii::Lower(bytes[i]) : bytes[i];
+    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+  }
+  return hash;
+}
+
+std::string HexOf(uint64_t value) {
+  std::string text(16, '0');
+  for (int i = 15; i >= 0; --i, value >>= 4)
+    text[static_cast<std::size_t>(i)] = kHexDigits[value & 15];
+  return text;
+}
+
+bool ParseHex(const std::string& text, uint64_t* value) {
+  if (text.size() != 16) return false;
+  *value = 0;
+  for (const char c : text) {
+    const int digit = HexValue(c);
+    if (digit < 0) return false;
+    *value = *value << 4 | static_cast<uint64_t>(digit);
+  }
+  return true;
+}
+
+bool ParseCount(const std::string& text, uint64_t* value) {
+  *value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    const auto digit = static_cast<uint64_t>(c - '0');
+    if (*value > (UINT64_MAX - digit) / 10) return false;
+    *value = *value * 10 + digit;
+  }
+  return *value >= 1;
 }
 
 struct Match {
@@ -32,12 +69,25 @@ struct Match {
 
 }  // namespace
 
-// Fields separated by NUL, which no path or argument holds.
+uint64_t PathHash(const std::string& path) {
+  // Where names resolve without regard to case, so do the paths compared.
+  return Hashed(kHashStart, path.data(), path.size(), !host::kNamesKeepCase);
+}
+
+uint64_t ArgumentsHash(const std::vector<std::string>& arguments) {
+  uint64_t hash = kHashStart;
+  for (const std::string& argument : arguments)
+    hash = Hashed(hash, argument.c_str(), argument.size() + 1, false);
+  return hash;
+}
+
+// Fields separated by NUL, which no path holds.
 std::string EncodeCycleState(const CycleState& state) {
   std::string plain = kVersion;
-  for (const std::string* field : {&state.landed, &state.start}) plain += '\0' + *field;
+  plain += '\0' + state.start;
   plain += '\0' + std::to_string(state.match);
-  for (const std::string& argument : state.arguments) plain += '\0' + argument;
+  plain += '\0' + HexOf(state.landed);
+  plain += '\0' + HexOf(state.arguments);
   std::string text;
   for (const char c : plain) {
     const auto byte = static_cast<unsigned char>(c);
@@ -62,18 +112,10 @@ bool DecodeCycleState(const char* text, CycleState* state) {
     else
       fields.back() += c;
   }
-  if (fields.size() < 4 || fields[0] != kVersion) return false;
-  state->landed = fields[1];
-  state->start = fields[2];
-  state->match = 0;
-  for (const char c : fields[3]) {
-    if (c < '0' || c > '9') return false;
-    const auto digit = static_cast<uint64_t>(c - '0');
-    if (state->match > (UINT64_MAX - digit) / 10) return false;
-    state->match = state->match * 10 + digit;
-  }
-  state->arguments.assign(fields.begin() + 4, fields.end());
-  return state->match >= 1;
+  if (fields.size() != 5 || fields[0] != kVersion) return false;
+  state->start = fields[1];
+  return ParseCount(fields[2], &state->match) && ParseHex(fields[3], &state->landed) &&
+         ParseHex(fields[4], &state->arguments);
 }
 
 uint64_t ResumeCycle(const char* text, const std::vector<std::string>& arguments,
@@ -81,8 +123,9 @@ uint64_t ResumeCycle(const char* text, const std::vector<std::string>& arguments
   const char* current = host::ReadWholeCurrentDirectory();
   *start = current ? current : "";
   CycleState previous;
-  if (!current || !DecodeCycleState(text, &previous) || previous.arguments != arguments ||
-      !SamePath(previous.landed, current) || !host::EnterWholeDirectory(previous.start.c_str()))
+  if (!current || !DecodeCycleState(text, &previous) ||
+      previous.arguments != ArgumentsHash(arguments) || previous.landed != PathHash(current) ||
+      !host::EnterWholeDirectory(previous.start.c_str()))
     return 0;
   *start = previous.start;
   return previous.match;
@@ -97,8 +140,9 @@ int EmitCycledMatch(uint64_t previous, const std::string& start,
     matches.push_back({MatchScript(), WholeMatchPath()});
   if (matches.empty()) return ReportNotFound();
   const uint64_t index = matches.size() > previous ? previous : previous % matches.size();
-  Match& next = matches[index];
-  const CycleState state{std::move(next.landed), start, index + 1, arguments};
+  const Match& next = matches[index];
+  if (start.size() > kLongestStart) return EmitScript(next.script);
+  const CycleState state{PathHash(next.landed), start, index + 1, ArgumentsHash(arguments)};
   const char* comment = host::kScriptDialect == host::ScriptDialect::kCmd ? "rem " : "# ";
   return EmitScript(comment + EncodeCycleState(state) + "\n" + next.script);
 }

@@ -10,12 +10,20 @@
 #include <string>
 #include <vector>
 
+// What one run hands the next: small and bounded, whatever the command
+// line (the paths and the arguments that only need comparing are kept as
+// hashes).
 struct CycleState {
-  std::string landed;                  // the whole path of the match the run led to
-  std::string start;                   // the whole current directory the search started in
-  uint64_t match;                      // its number in the order of matches, 1 for the first
-  std::vector<std::string> arguments;  // the command line after the options
+  uint64_t landed;     // PathHash of the whole path of the match the run led to
+  std::string start;   // the whole current directory the search started in
+  uint64_t match;      // its number in the order of matches, 1 for the first
+  uint64_t arguments;  // ArgumentsHash of the command line after the options
 };
+
+// A path's hash, blind to the case of A to Z where names are.
+uint64_t PathHash(const std::string& path);
+// The hash of a command line, each argument whole.
+uint64_t ArgumentsHash(const std::vector<std::string>& arguments);
 
 std::string EncodeCycleState(const CycleState& state);
 bool DecodeCycleState(const char* text, CycleState* state);
@@ -30,7 +38,8 @@ uint64_t ResumeCycle(const char* text, const std::vector<std::string>& arguments
 
 // Writes the state line and the result script of the match after match
 // `previous` (the first after the last), or the not-found texts when there
-// is none at all. Returns the exit status.
+// is none at all. A start directory too long to keep gets no state line.
+// Returns the exit status.
 int EmitCycledMatch(uint64_t previous, const std::string& start,
                     const std::vector<std::string>& arguments);
 

@@ -25,7 +25,7 @@ int ListMatches(bool nullSeparated) {
 
 int EmitNthMatch(uint64_t n) {
   for (uint64_t k = 0; k < n; ++k) {
-    if (!FindNextMatch()) return ReportNotFound();
+    if (!FindNextMatch()) return ReportTooFewMatches(k, n);
   }
   return EmitResult();
 }

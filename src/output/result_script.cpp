@@ -78,8 +78,11 @@ void CloseProgressLine() {
   if (search.driveList[0] != '\0') host::ConsoleWrite("\n\r");
 }
 
-int EmitScript(const std::string& script) {
+// Typed bare, the script gets a line end, so that the prompt that follows
+// starts a line of its own; a wrapper reads it without one.
+int EmitScript(std::string script) {
   if (host::kCloseProgressLineAtResult) CloseProgressLine();
+  if (host::StandardOutputIsTerminal()) script += '\n';
   return host::WriteStandardOutput(script.data(), script.size()) ? 0 : 1;
 }
 

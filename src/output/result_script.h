@@ -14,9 +14,10 @@ int EmitResult();
 std::string MatchScript();
 
 // Writes a script to standard output, closing the drive progress line
-// first where the platform wants it. Returns the exit status, as
+// first where the platform wants it, and ending it with a line feed where
+// standard output is the terminal itself. Returns the exit status, as
 // EmitResult.
-int EmitScript(const std::string& script);
+int EmitScript(std::string script);
 
 // The node under the last level's cursor as a whole absolute path: with
 // its drive letter on Win32 (D:\\abcdef\\ghijklm), under its drive's

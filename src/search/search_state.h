@@ -40,6 +40,9 @@ struct SearchState {
 
   // Nothing on the console: completion runs while the user types.
   bool quiet;
+  // Some drive argument or abbreviation, as typed, starts with '-': an
+  // option given after them, which a miss then points out.
+  bool fragmentLikeAnOption;
 
   // Where the enumeration of matches stands: started, a match under the
   // last level's cursor, and whether a match can come twice.

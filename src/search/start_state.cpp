@@ -61,7 +61,10 @@ bool PrepareSearch(int argc, char** argv, bool quiet) {
   const std::size_t slots = argc > 0 ? static_cast<std::size_t>(argc) : 1;
   search.args = static_cast<char**>(ArenaAllocate(&recordArena, sizeof(char*) * slots));
   search.args[0] = nullptr;
-  for (int i = 1; i < argc; ++i) search.args[i] = argv[i];
+  for (int i = 1; i < argc; ++i) {
+    search.args[i] = argv[i];
+    if (argv[i][0] == '-') search.fragmentLikeAnOption = true;
+  }
 
   search.driveList = static_cast<char*>(ArenaAllocate(&recordArena, slots + 1));
   char* drive = search.driveList;
@@ -78,8 +81,7 @@ bool PrepareSearch(int argc, char** argv, bool quiet) {
     ++firstPattern;
     const char* current = host::ReadCurrentDirectory();
     if (!current) {
-      if (!quiet)
-        host::ConsoleWrite("The current directory cannot be read as a path on a drive.\n\r");
+      if (!quiet) host::ConsoleWrite(host::kCurrentDirectoryUnreadable);
       return false;
     }
     search.level = CountSeparators(current);

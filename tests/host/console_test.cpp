@@ -24,6 +24,7 @@ struct FakeDevice {
   bool interactive = true;
   bool writtenThrough = false;
   bool refuse = false;  // ForInterpreter refuses the text
+  bool outputFails = false;
   void (*closeLine)(int) = nullptr;
   const char* note = nullptr;
   int exitStatus = -1;
@@ -154,6 +155,23 @@ TEST(Console, OutputTakesTheCountBack) {
   });
 }
 
+// A standard output that fails is a failure: what comes after is not
+// written, and the end says why, with status 1.
+TEST(Console, AFailedOutputEndsWithAMessageAndStatus1) {
+  InFreshProcess([] {
+    fake.outputFails = true;
+    const std::string block(600, 'x');
+    EXPECT_FALSE(host::WriteStandardOutput(block.data(), block.size()));
+    EXPECT_FALSE(host::WriteStandardOutput("y", 1));
+    try {
+      host::EndProcess(0);
+    } catch (const Exited& exited) {
+      EXPECT_EQ(exited.status, 1);
+    }
+    EXPECT_EQ(fake.console, "Standard output could not be written: No space left on device.\n\r");
+  });
+}
+
 TEST(Console, TheEndDeliversTheOutputThenTheNote) {
   InFreshProcess([] {
     EXPECT_TRUE(host::WriteStandardOutput("cd z", 4));
@@ -188,11 +206,16 @@ bool ForInterpreter(std::string_view text, std::string_view* prepared) {
   return !fake.refuse;
 }
 bool OutputWrittenThrough() { return fake.writtenThrough; }
-void WriteOutputBytes(const char* bytes, std::size_t length) {
-  if (length == 0) return;
+bool WriteOutputBytes(const char* bytes, std::size_t length, const char** reason) {
+  if (fake.outputFails) {
+    *reason = "No space left on device";
+    return false;
+  }
   fake.output.append(bytes, length);
   fake.outputWrites.push_back(length);
+  return true;
 }
+bool OutputIsTerminal() { return false; }
 void Exit(int status) { throw Exited{status}; }
 
 }  // namespace device

@@ -14,16 +14,16 @@
 
 namespace {
 
-// The state round trips whatever its texts hold: every byte but NUL, which
-// no path or argument can hold, empty arguments and none.
+// The state round trips whatever its start directory holds: every byte
+// but NUL, which no path can hold.
 TEST(CycleState, RoundTrips) {
   std::string everyByte;
   for (int c = 1; c < 256; ++c) everyByte += static_cast<char>(c);
   const CycleState states[] = {
-      {"C:\\abcdef\\ghijklm", "C:\\", 1, {"ab", "gh"}},
-      {"/tmp/it's here", "/tmp", 18446744073709551615u, {"", "#", "", "--list"}},
-      {everyByte, "", 2, {everyByte}},
-      {"", "", 7, {}},
+      {PathHash("C:\\abcdef\\ghijklm"), "C:\\", 1, ArgumentsHash({"ab", "gh"})},
+      {PathHash("/tmp/it's here"), "/tmp", 18446744073709551615u, ArgumentsHash({"", "#", ""})},
+      {0, everyByte, 2, UINT64_MAX},
+      {UINT64_MAX, "", 7, 0},
   };
   for (const CycleState& state : states) {
     const std::string text = EncodeCycleState(state);
@@ -38,10 +38,21 @@ TEST(CycleState, RoundTrips) {
   }
 }
 
+// The command line is compared whole, argument by argument; a path as the
+// platform compares it (the simulated Win32 host: case-blind for A to Z).
+TEST(CycleState, HashesTellCommandLinesAndPathsApart) {
+  EXPECT_NE(ArgumentsHash({"a b"}), ArgumentsHash({"a", "b"}));
+  EXPECT_NE(ArgumentsHash({"ab", ""}), ArgumentsHash({"ab"}));
+  EXPECT_NE(ArgumentsHash({}), ArgumentsHash({""}));
+  EXPECT_EQ(ArgumentsHash({"x", "y"}), ArgumentsHash({"x", "y"}));
+  EXPECT_EQ(PathHash("C:\\Program Files"), PathHash("c:\\program files"));
+  EXPECT_NE(PathHash("C:\\\xc4"), PathHash("C:\\\xe4"));
+}
+
 // Whatever a wrapper hands back that is not a state of this program is no
 // state: the search then starts at match 1.
 TEST(CycleState, HostileInputIsNoState) {
-  const std::string good = EncodeCycleState({"\\x", "\\", 3, {"ab"}});
+  const std::string good = EncodeCycleState({1, "\\", 3, 2});
   // Plain fields, NULs between them, hex-encoded as the program writes them.
   const auto encoded = [](const std::vector<std::string>& fields) {
     std::string plain = fields[0];
@@ -54,17 +65,21 @@ TEST(CycleState, HostileInputIsNoState) {
     }
     return text;
   };
-  ASSERT_EQ(encoded({"1", "\\x", "\\", "3", "ab"}), good);
+  const std::string one = "0000000000000001", two = "0000000000000002";
+  ASSERT_EQ(encoded({"2", "\\", "3", one, two}), good);
   const std::string cases[] = {
       "",
-      good.substr(0, good.size() - 1),                   // odd length
-      "zz" + good.substr(2),                             // not hexadecimal
-      encoded({"2", "\\x", "\\", "3", "ab"}),            // another version
-      encoded({"1", "a", "b"}),                          // too few fields
-      encoded({"1", "a", "b", "0"}),                     // match 0
-      encoded({"1", "a", "b", ""}),                      // no number
-      encoded({"1", "a", "b", "-1"}),                    // not a number
-      encoded({"1", "a", "b", "18446744073709551616"}),  // past 64 bits
+      good.substr(0, good.size() - 1),                         // odd length
+      "zz" + good.substr(2),                                   // not hexadecimal
+      encoded({"1", "\\x", "\\", "3", "ab"}),                  // the unbounded version 1
+      encoded({"2", "\\", "3", one}),                          // too few fields
+      encoded({"2", "\\", "3", one, two, "x"}),                // too many
+      encoded({"2", "\\", "0", one, two}),                     // match 0
+      encoded({"2", "\\", "", one, two}),                      // no number
+      encoded({"2", "\\", "-1", one, two}),                    // not a number
+      encoded({"2", "\\", "18446744073709551616", one, two}),  // past 64 bits
+      encoded({"2", "\\", "3", "1", two}),                     // a hash too short
+      encoded({"2", "\\", "3", one, "000000000000000g"}),      // not hexadecimal
   };
   for (const std::string& text : cases) {
     CycleState decoded;
@@ -146,6 +161,19 @@ TEST(Cycle, KeepsThePlainTextsOnAMiss) {
   EXPECT_EQ(run.console, "searching D:\n\r" + kMissing);
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.status, 1);
+}
+
+// However long the command line, the state stays small: 40,000 drive
+// arguments give a state of a few dozen digits, and cycling goes on.
+TEST(Cycle, TheStateStaysSmall) {
+  SimWorld world = MatchesWorld();
+  std::vector<std::string> arguments(40000, "e:");
+  arguments.insert(arguments.end(), {"c:", "ab", "gh"});
+  Cycled run = Cycle(world, "", arguments);
+  EXPECT_EQ(run.script, "C:\r\ncd \\abcdef\\ghijklm");
+  EXPECT_LT(run.state.size(), 200u) << run.state.size();
+  world.currentDirectory = "\\abcdef\\ghijklm";
+  EXPECT_EQ(Cycle(world, run.state, arguments).script, "C:\r\ncd \\ab2\\gh1");
 }
 
 }  // namespace

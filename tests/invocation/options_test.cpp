@@ -56,7 +56,12 @@ TEST(Options, OnlyLeadingDoubleDashArguments) {
       {{"--long-paths", "--", "--x"}, "", "cd \\--x", 0},
       {{"--long-paths", "--nth", "2", "ab", "gh"}, "", "cd \\ab2\\gh1", 0},
       {{"-k5"}, "", "cd \\-k5", 0},
-      {{"ab", "--list"}, kMissing, "", 1},
+      // An option after the fragments is searched for, and the miss says
+      // where options go.
+      {{"ab", "--list"}, kMissing + kOptionsGoFirst, "", 1},
+      {{"-h"}, kMissing + kOptionsGoFirst, "", 1},
+      {{"d:", "-x", "zz"}, "searching D:\n\r" + kMissing + kOptionsGoFirst, "", 1},
+      {{"zz", "a-b"}, kMissing, "", 1},
   };
   for (const auto& c : cases) CheckRun(world, c);
   // Nothing after --: no abbreviation, so the usage banner.

@@ -42,9 +42,14 @@ TEST(Matches, NthIsTheScriptOfMatchN) {
       {{"--nth", "1", "ab", "gh"}, "", "cd \\abcdef\\ghijklm", 0},
       {{"--nth", "2", "ab", "gh"}, "", "cd \\ab2\\gh1", 0},
       {{"--nth", "4", "ab", "gh"}, "", "cd \\xab\\ghost", 0},
-      {{"--nth", "5", "ab", "gh"}, kMissing, "", 1},
+      // Fewer matches than asked for: how many there are.
+      {{"--nth", "5", "ab", "gh"}, "Only 4 directories match; there is no match 5.\n\r", "", 1},
+      {{"--nth", "9", "zz"}, kMissing, "", 1},
       {{"--nth", "2", "d:", "c:", "a", "gh"}, "searching D:, C:", "C:\r\ncd \\abcdef\\ghijklm", 0},
-      {{"--nth", "2", "d:", "d:", "al", "gh"}, "searching D:, D:\n\r" + kMissing, "", 1},
+      {{"--nth", "2", "d:", "d:", "al", "gh"},
+       "searching D:, D:\n\rOnly 1 directory matches; there is no match 2.\n\r",
+       "",
+       1},
   };
   for (const auto& c : cases) CheckRun(MatchesWorld(), c);
   // --nth 1 is the plain command, byte for byte.

@@ -14,7 +14,7 @@ vtrail=$(realpath "$2")
 console() {
   (cd "$1" && shift && setsid "$vtrail" "$@" 2>&1 >/dev/null) | tr -d '\r' || true
 }
-mkdir "$work/empty" "$work/gone"
+mkdir "$work/empty" "$work/gone" "$work/four" "$work/four/ab"{1,2,3,4}
 messages=()
 while IFS= read -r line; do messages+=("$line"); done < <(
   console "$work/empty"
@@ -22,8 +22,14 @@ while IFS= read -r line; do messages+=("$line"); done < <(
   console "$work/empty" .ab
   console "$work/empty" 1: 2: ab | tr -d '\n' | sed 's/Sorry.*//; s/^searching \(.\):, \(.\):$/searching X:\n, X:\n/'
   (cd "$work/gone" && rmdir "$work/gone" && setsid "$vtrail" .ab 2>&1 >/dev/null) | tr -d '\r' || true
+  console "$work/empty" .ab --list | tail -n 1
+  console "$work/four" --nth 9 .ab
+  (cd "$work/four" && setsid "$vtrail" .ab 2>&1 >/dev/full) | tr -d '\r' || true
 )
-((${#messages[@]} == 9)) || fail "expected 9 console lines from the program, got ${#messages[@]}: ${messages[*]}"
+((${#messages[@]} == 12)) || fail "expected 12 console lines from the program, got ${#messages[@]}: ${messages[*]}"
+# A path longer than the system takes is passed over with a note; the
+# documents show the limit of Linux.
+messages+=("Directories whose paths are longer than $(($(getconf PATH_MAX /) - 1)) bytes were passed over: a shell cannot enter them by their whole path.")
 # Running out of memory cannot be brought about on demand; its text is
 # taken from the source.
 grep -rqF '"Not enough memory for the search.\n\r"' "$source_dir/src" ||

@@ -94,4 +94,15 @@ for prefix in "$work/my tools/it's \$HOME \`x\` (a);b" "$home/odd dir/\$x's"; do
   done
 done
 
+# Without HOME and without a prefix there is nowhere to install: it says so
+# and installs nothing; with a prefix it needs no HOME.
+output=$(cd "$work" && env -u HOME -u PREFIX SHELL=/bin/bash PATH=/usr/bin:/bin \
+  "$source_dir/tools/install" 2>&1) && fail "tools/install without HOME succeeded: $output"
+grep -qxF "tools/install: HOME is not set: give a prefix (tools/install PREFIX) or set HOME" \
+  <<<"$output" || fail "tools/install without HOME says: $output"
+(cd "$work" && env -u HOME -u PREFIX SHELL=/bin/bash PATH=/usr/bin:/bin \
+  "$source_dir/tools/install" "$work/nohome" >/dev/null 2>&1) ||
+  fail "tools/install with a prefix and no HOME failed"
+[[ -x $work/nohome/bin/vtrail ]] || fail "tools/install with a prefix and no HOME installed nothing"
+
 finish "install script: ok"

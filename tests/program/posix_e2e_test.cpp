@@ -1,5 +1,6 @@
 // The real program on real directories, its console read from a
 // pseudo-terminal, or from standard error when it has no terminal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,10 +22,12 @@ namespace {
 
 const std::string kBinary = VTRAIL_BINARY;
 const std::string kNotFound = "Sorry, similar directory names not found.\n\r";
+const std::string kOptionsGoFirst =
+    "Options go before the fragments; vtrail --help lists them.\n\r";
 const std::string kBanner =
     "vtrail, the directory changer by abbreviation, by the vtrail developers\n\r"
-    "help: vtrail --help, man vtrail; guides: share/doc/vtrail or beside vtrail.exe\n\r"
-    "vtrail 2.0: changing to \\abcdef\\ghijklm enter:  v ab gh  or  v a jkl\n\r"
+    "help: vtrail --help, man vtrail; guides: share/doc/vtrail\n\r"
+    "vtrail 2.0: changing to /abcdef/ghijklm enter:  v ab gh  or  v a jkl\n\r"
     "see v_englsh.txt or v_german.txt !\n\r";
 
 enum class Terminal { kPseudoTerminal, kNone };
@@ -238,6 +241,12 @@ TEST_F(PosixEndToEnd, MessagesGoToTheTerminal) {
       {{"a/b"}, "Use blank instead of backslash or slash!\n\r"},
       {{".flink"}, kNotFound},  // a link to a file is no directory
       {{".zzz"}, kNotFound},
+      // Fewer matches than --nth asks for: how many there are.
+      {{"--nth", "9", ".ab"}, "Only 4 directories match; there is no match 9.\n\r"},
+      // An option after the fragments is searched for; the miss says where
+      // options go.
+      {{".ab", "--list"}, kNotFound + kOptionsGoFirst},
+      {{"-h"}, kNotFound + kOptionsGoFirst},
   };
   for (const auto& c : cases) {
     const ProcessResult run = Run(c.arguments);
@@ -246,6 +255,68 @@ TEST_F(PosixEndToEnd, MessagesGoToTheTerminal) {
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(run.status, 1);
   }
+}
+
+// Standard output that cannot take what the program writes is a failure,
+// for the script and for --list alike; a reader that goes away early (a
+// pipe into head) is not.
+TEST_F(PosixEndToEnd, AFailedWriteToStandardOutputIsAFailure) {
+  const std::string noSpace = "Standard output could not be written: No space left on device.\n\r";
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{".ab", "gh"}, {"--list", ".#", "#"}, {"--version"}}) {
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    std::vector<std::string> argv = {kBinary};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ProcessOptions options;
+    options.directory = root_;
+    options.pseudoTerminal = true;
+    options.outputFd = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(options.outputFd, 0);
+    const ProcessResult full = RunProcess(argv, options);
+    close(options.outputFd);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.terminal, noSpace);
+
+    int gone[2];
+    ASSERT_EQ(pipe2(gone, O_CLOEXEC), 0);
+    close(gone[0]);
+    options.outputFd = gone[1];
+    const ProcessResult left = RunProcess(argv, options);
+    close(gone[1]);
+    EXPECT_EQ(left.status, 0);
+    EXPECT_EQ(left.terminal, "");
+  }
+}
+
+// The cycling state stays small, however long the command line: a shell
+// keeps it in a variable and hands it back on the next command line.
+TEST_F(PosixEndToEnd, CyclingStateStaysSmall) {
+  std::vector<std::string> arguments = {"--cycle", ""};
+  arguments.insert(arguments.end(), 40000, "q:");
+  arguments.insert(arguments.end(), {".ab", "gh"});
+  const ProcessResult run = Run(arguments, Terminal::kNone);
+  EXPECT_EQ(run.status, 0);
+  const std::size_t lineEnd = run.output.find('\n');
+  ASSERT_NE(lineEnd, std::string::npos) << run.output.substr(0, 200);
+  EXPECT_EQ(run.output.substr(0, 2), "# ");
+  EXPECT_LT(lineEnd, 2 * root_.size() + 200) << run.output.substr(0, 200);
+  EXPECT_EQ(run.output.substr(lineEnd + 1), "cd '" + root_ + "/abcdef/ghijklm'");
+}
+
+// Typed bare on a terminal, the script ends its line, so that the prompt
+// after it starts a line of its own.
+TEST_F(PosixEndToEnd, ScriptOnTheTerminalEndsItsLine) {
+  if (!HaveProgram("tmux")) GTEST_SKIP() << "tmux is not installed";
+  ScratchDirectory socket("vtrail-bare");
+  const std::string done = socket.path() + "/done";
+  TmuxSession session(socket.path(), {"PATH=/usr/bin:/bin", "HOME=" + socket.path()}, 200, 20);
+  ASSERT_TRUE(session.Start(
+      {"sh", "-c", "\"$0\" .ab gh; echo after; : >\"$1\"; sleep 60", kBinary, done}, root_))
+      << session.error();
+  ASSERT_TRUE(WaitForFile(done, 60));
+  ASSERT_TRUE(WaitForScreen(&session, "after")) << session.Screen();
+  EXPECT_NE(session.Screen().find("cd '" + root_ + "/abcdef/ghijklm'\nafter\n"), std::string::npos)
+      << session.Screen();
 }
 
 TEST_F(PosixEndToEnd, WithoutATerminalMessagesGoToStandardError) {

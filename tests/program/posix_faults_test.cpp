@@ -37,7 +37,7 @@
 namespace {
 
 const char kNotFound[] = "Sorry, similar directory names not found.\n\r";
-const char kUnreadable[] = "The current directory cannot be read as a path on a drive.\n\r";
+const char kUnreadable[] = "The current directory cannot be read.\n\r";
 constexpr int kValgrindError = 99;
 
 struct RunResult {
@@ -228,9 +228,9 @@ std::string LandingDirectory(const std::string& script, bool unprivileged = fals
   return landed;
 }
 
-void ExpectFound(const RunResult& run, const std::string& path) {
+void ExpectFound(const RunResult& run, const std::string& path, const std::string& console = "") {
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.console, "");
+  EXPECT_EQ(run.console, console);
   EXPECT_EQ(run.output, CdScript(path));
   EXPECT_EQ(LandingDirectory(run.output), path);
 }
@@ -500,8 +500,13 @@ TEST_F(PosixFaults, PathsLongerThanPathMax) {
   arguments[0] = "." + arguments[0];
 
   // Down the whole chain: the long one cannot be entered past PATH_MAX, so
-  // the search backtracks to the short one.
-  ExpectFound(RunVtrail(arguments, options), shortPath);
+  // the search backtracks to the short one, and says that it passed over
+  // some.
+  const std::string passedOver = "Directories whose paths are longer than " +
+                                 std::to_string(PATH_MAX - 1) +
+                                 " bytes were passed over: a shell cannot enter them by their "
+                                 "whole path.\n\r";
+  ExpectFound(RunVtrail(arguments, options), shortPath, passedOver);
 
   // A result one level past the limit cannot be entered by the shell
   // either: a sibling whose path fits is the answer, though it ranks later.
@@ -509,15 +514,17 @@ TEST_F(PosixFaults, PathsLongerThanPathMax) {
   const std::string fits = levelPaths[tooLong - 1] + "/x" + fragments[tooLong];
   ASSERT_LT(fits.size(), static_cast<std::size_t>(PATH_MAX));
   ASSERT_EQ(mkdir(fits.c_str(), 0755), 0);
-  ExpectFound(RunVtrail(arguments, options), fits);
+  ExpectFound(RunVtrail(arguments, options), fits, passedOver);
   // Without it, the search backtracks to the short chain.
   ASSERT_EQ(rmdir(fits.c_str()), 0);
-  ExpectFound(RunVtrail(arguments, options), shortLevelPaths[tooLong]);
+  ExpectFound(RunVtrail(arguments, options), shortLevelPaths[tooLong], passedOver);
+  // A search that never comes near the limit says nothing of it.
+  ExpectFound(RunVtrail({".xl01", "xl02"}, options), shortLevelPaths[1]);
 
   // Starting below the limit: the current directory reads, but cannot be
   // entered by its path, so it lists as empty.
   options.directory = deepPath;
-  ExpectNotFound(RunVtrail({"."}, options));
+  ExpectNotFound(RunVtrail({"."}, options), std::string(kNotFound) + passedOver);
 }
 
 }  // namespace

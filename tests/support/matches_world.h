@@ -28,6 +28,8 @@ inline SimWorld MatchesWorld() {
 }
 
 inline const std::string kMissing = kNotFound;
+inline const std::string kOptionsGoFirst =
+    "Options go before the fragments; vtrail --help lists them.\n\r";
 
 // Texts each followed by a NUL.
 inline std::string NulEnded(const std::vector<std::string>& texts) {

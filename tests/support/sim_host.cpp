@@ -156,6 +156,9 @@ const bool kNamesKeepCase = false;
 const ScriptDialect kScriptDialect = ScriptDialect::kCmd;
 const bool kCloseProgressLineAtResult = false;
 const char kPlatformName[] = "simulated Win32";
+const char kGuidesPlace[] = "share/doc/vtrail or beside vtrail.exe";
+const char kCurrentDirectoryUnreadable[] =
+    "The current directory cannot be read as a path on a drive.\n\r";
 
 bool MakeDriveRootCurrent(char letter) {
   enteredPath = nullptr;
@@ -322,9 +325,12 @@ bool ForInterpreter(std::string_view text, std::string_view* prepared) {
 
 bool OutputWrittenThrough() { return false; }
 
-void WriteOutputBytes(const char* bytes, std::size_t length) {
+bool WriteOutputBytes(const char* bytes, std::size_t length, const char**) {
   sim->result.output.append(bytes, length);
+  return true;
 }
+
+bool OutputIsTerminal() { return false; }
 
 void Exit(int status) {
   if (sim->reportFd < 0) throw ProcessEnd{status};
