@@ -10,6 +10,7 @@ namespace {
 const char kBannerEnd[] =
     "vtrail 2.0: changing to \\abcdef\\ghijklm enter:  v ab gh  or  v a jkl\n\r"
     "see v_englsh.txt or v_german.txt !\n\r";
+const char kOptionsGoFirst[] = "Options go before the fragments; vtrail --help lists them.\n\r";
 const char kSeparatorMessage[] = "Use blank instead of backslash or slash!\n\r";
 const char kUnreadableMessage[] = "The current directory cannot be read as a path on a drive.\n\r";
 
@@ -208,6 +209,13 @@ ExpectedRun WorkOutExpectedRun(const FuzzWorld& input) {
   } else {
     if (!drives.empty()) run.console += "\n\r";
     run.console += kNotFound;
+    // An argument that looks like an option: the miss says where they go.
+    for (const auto& argument : arguments) {
+      if (!argument.empty() && argument[0] == '-') {
+        run.console += kOptionsGoFirst;
+        break;
+      }
+    }
   }
   return expected;
 }

@@ -1,5 +1,7 @@
 #include "fuzz/fuzz_world.h"
 
+#include "host/ascii.h"
+
 namespace {
 
 int HexDigit(char c) {
