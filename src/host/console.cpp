@@ -80,6 +80,11 @@ void ConsoleWrite(const char* text) {
   if (length > 0) consoleLineOpen = text[length - 1] != '\n' && text[length - 1] != '\r';
 }
 
+void TerminalWrite(const char* text) {
+  ErasePending();
+  device::WriteTerminalBytes(text, std::strlen(text));
+}
+
 void ShowProgress() {
   progress.nextShow = device::Milliseconds() + kProgressDelay;
   progress.on = true;

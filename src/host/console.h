@@ -11,8 +11,14 @@
 namespace host {
 
 // Writes a NUL-terminated text straight to the user's console, never to
-// standard output.
+// standard output: standard error on POSIX, the console window on Win32.
+// Lines end in "\n\r"; where the console is no terminal (a file, a pipe),
+// POSIX ends them in "\n" alone.
 void ConsoleWrite(const char* text);
+
+// Writes a text of the interactive picker on the terminal the user types
+// at (/dev/tty on POSIX; the console on Win32), whatever standard error is.
+void TerminalWrite(const char* text);
 
 // From now on, when the console is a terminal or a console window and the
 // search has run for half a second, a count of the directories listed is

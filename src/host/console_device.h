@@ -18,6 +18,9 @@ void WriteConsoleBytes(const char* bytes, std::size_t length);
 // of directories listed can show. Asked once, when the count is first due.
 bool ConsoleIsInteractive();
 
+// Writes bytes to the terminal the user types at, for the picker.
+void WriteTerminalBytes(const char* bytes, std::size_t length);
+
 // A clock that never goes back, in milliseconds.
 uint64_t Milliseconds();
 

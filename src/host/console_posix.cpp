@@ -1,5 +1,7 @@
-// The console on POSIX: the controlling terminal (/dev/tty), or standard
-// error where there is none.
+// The console on POSIX: standard error, so that messages can be silenced
+// or logged like any other program's; in an interactive shell that is the
+// terminal. The picker reads and draws on the controlling terminal
+// (/dev/tty).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -17,8 +19,16 @@ namespace host {
 
 namespace {
 
-int consoleFd = -1;
+int terminalFd = -1;
+// Whether standard error is a terminal, found when first needed; -1 until
+// then. Read by the interrupt handler only after it was set.
+volatile sig_atomic_t consoleIsTerminal = -1;
 void (*closeLineAtInterrupt)(int echoed);
+
+bool ConsoleIsTerminal() {
+  if (consoleIsTerminal < 0) consoleIsTerminal = isatty(STDERR_FILENO) ? 1 : 0;
+  return consoleIsTerminal == 1;
+}
 
 // A reader that has gone must not change the exit status: the write fails
 // with EPIPE instead of ending the process, and is taken as done.
@@ -43,21 +53,21 @@ int WriteAll(int fd, const char* bytes, std::size_t length) {
   return 0;
 }
 
-int ConsoleFd() {
-  if (consoleFd < 0) {
-    consoleFd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (consoleFd < 0) consoleFd = STDERR_FILENO;
+int TerminalFd() {
+  if (terminalFd < 0) {
+    terminalFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminalFd < 0) terminalFd = STDERR_FILENO;
   }
-  return consoleFd;
+  return terminalFd;
 }
 
 // The process ends by the signal, so that the shell sees an interrupted
 // command (status 130) and a loop around it stops. Only a terminal console
 // is tidied; the terminal has echoed the key as "^C" after the count, and
-// that goes too. The console was opened before anything could be on it.
+// that goes too.
 void OnInterrupt(int) {
   termios modes;
-  if (consoleFd >= 0 && tcgetattr(consoleFd, &modes) == 0) {
+  if (consoleIsTerminal == 1 && tcgetattr(STDERR_FILENO, &modes) == 0) {
     int echoed = 0;
 #ifdef ECHOCTL
     if ((modes.c_lflag & ECHO) && (modes.c_lflag & ECHOCTL)) echoed = 2;
@@ -72,11 +82,27 @@ void OnInterrupt(int) {
 
 namespace device {
 
+// A line end is "\n\r" on a terminal, where the carriage return takes the
+// cursor back however the terminal is set; a file or a pipe gets "\n".
 void WriteConsoleBytes(const char* bytes, std::size_t length) {
-  WriteAll(ConsoleFd(), bytes, length);
+  if (ConsoleIsTerminal()) {
+    WriteAll(STDERR_FILENO, bytes, length);
+    return;
+  }
+  std::size_t start = 0;
+  for (std::size_t i = 0; i + 1 < length; ++i) {
+    if (bytes[i] != '\n' || bytes[i + 1] != '\r') continue;
+    WriteAll(STDERR_FILENO, bytes + start, i + 1 - start);
+    start = i + 2;
+  }
+  WriteAll(STDERR_FILENO, bytes + start, length - start);
 }
 
-bool ConsoleIsInteractive() { return isatty(ConsoleFd()); }
+bool ConsoleIsInteractive() { return ConsoleIsTerminal(); }
+
+void WriteTerminalBytes(const char* bytes, std::size_t length) {
+  WriteAll(TerminalFd(), bytes, length);
+}
 
 uint64_t Milliseconds() {
   timespec now{};
@@ -85,6 +111,7 @@ uint64_t Milliseconds() {
 }
 
 void CatchInterrupt(void (*closeLine)(int echoed)) {
+  ConsoleIsTerminal();  // known before the handler can ask
   struct sigaction action {};
   if (sigaction(SIGINT, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) return;
   closeLineAtInterrupt = closeLine;
@@ -117,7 +144,7 @@ void Exit(int status) { _exit(status); }
 
 int ConsoleRows() {
   winsize size{};
-  if (ioctl(ConsoleFd(), TIOCGWINSZ, &size) == 0 && size.ws_row > 0) return size.ws_row;
+  if (ioctl(TerminalFd(), TIOCGWINSZ, &size) == 0 && size.ws_row > 0) return size.ws_row;
   return 24;
 }
 

@@ -132,6 +132,10 @@ void WriteConsoleBytes(const char* bytes, std::size_t length) {
 
 bool ConsoleIsInteractive() { return consoleIsWindow; }
 
+void WriteTerminalBytes(const char* bytes, std::size_t length) {
+  WriteForTheEyes(console, consoleIsWindow, bytes, length);
+}
+
 uint64_t Milliseconds() { return GetTickCount64(); }
 
 void CatchInterrupt(void (*closeLine)(int echoed)) {

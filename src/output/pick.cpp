@@ -38,24 +38,24 @@ int PickMatch() {
     while (more && scripts.size() < perScreen) {
       scripts.push_back(MatchScript());
       const std::string line = std::string(1, kKeys[scripts.size() - 1]) + "  " + WholeMatchPath();
-      host::ConsoleWrite((line + "\n\r").c_str());
+      host::TerminalWrite((line + "\n\r").c_str());
       more = FindNextMatch();
     }
-    host::ConsoleWrite(more ? "choose by key; space: more; Esc or q: stay here "
-                            : "choose by key; Esc or q: stay here ");
+    host::TerminalWrite(more ? "choose by key; space: more; Esc or q: stay here "
+                             : "choose by key; Esc or q: stay here ");
     for (;;) {
       const int key = host::ReadConsoleKey();
       if (key < 0 || key == kEscape || key == 'q' || key == kInterrupt) {
-        host::ConsoleWrite("\n\r");
+        host::TerminalWrite("\n\r");
         return 1;
       }
       const int chosen = KeyIndex(key, scripts.size());
       if (chosen >= 0) {
-        host::ConsoleWrite(std::string(1, kKeys[chosen]).append("\n\r").c_str());
+        host::TerminalWrite(std::string(1, kKeys[chosen]).append("\n\r").c_str());
         return host::WriteStandardOutput(scripts[chosen].data(), scripts[chosen].size()) ? 0 : 1;
       }
       if (key == ' ' && more) break;
     }
-    host::ConsoleWrite("\n\r");
+    host::TerminalWrite("\n\r");
   }
 }

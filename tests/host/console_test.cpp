@@ -199,6 +199,9 @@ void WriteConsoleBytes(const char* bytes, std::size_t length) {
   fake.console.append(bytes, length);
 }
 bool ConsoleIsInteractive() { return fake.interactive; }
+void WriteTerminalBytes(const char* bytes, std::size_t length) {
+  fake.console.append(bytes, length);
+}
 uint64_t Milliseconds() { return fake.now; }
 void CatchInterrupt(void (*closeLine)(int echoed)) { fake.closeLine = closeLine; }
 bool ForInterpreter(std::string_view text, std::string_view* prepared) {

@@ -21,14 +21,13 @@
 namespace {
 
 const std::string kBinary = VTRAIL_BINARY;
-const std::string kNotFound = "Sorry, similar directory names not found.\n\r";
-const std::string kOptionsGoFirst =
-    "Options go before the fragments; vtrail --help lists them.\n\r";
+const std::string kNotFound = "Sorry, similar directory names not found.\n";
+const std::string kOptionsGoFirst = "Options go before the fragments; vtrail --help lists them.\n";
 const std::string kBanner =
-    "vtrail, the directory changer by abbreviation, by the vtrail developers\n\r"
-    "help: vtrail --help, man vtrail; guides: share/doc/vtrail\n\r"
-    "vtrail 2.0: changing to /abcdef/ghijklm enter:  v ab gh  or  v a jkl\n\r"
-    "see v_englsh.txt or v_german.txt !\n\r";
+    "vtrail, the directory changer by abbreviation, by the vtrail developers\n"
+    "help: vtrail --help, man vtrail; guides: share/doc/vtrail\n"
+    "vtrail 2.0: changing to /abcdef/ghijklm enter:  v ab gh  or  v a jkl\n"
+    "see v_englsh.txt or v_german.txt !\n";
 
 enum class Terminal { kPseudoTerminal, kNone };
 
@@ -144,7 +143,8 @@ TEST_F(PosixEndToEnd, Options) {
   EXPECT_EQ(run.output, "cd '" + root_ + "/cab'");
 
   run = Run({"--bogus"});
-  EXPECT_EQ(run.terminal, "vtrail: unknown option --bogus; vtrail --help lists the options\n\r");
+  EXPECT_EQ(run.errors, "vtrail: unknown option --bogus; vtrail --help lists the options\n");
+  EXPECT_EQ(run.terminal, "");
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.status, 1);
 }
@@ -231,18 +231,46 @@ TEST_F(PosixEndToEnd, LongSearchShowsProgressAndStopsAtCtrlC) {
   }
 }
 
-TEST_F(PosixEndToEnd, MessagesGoToTheTerminal) {
+// The same long search with standard error going to a file: no count, on
+// the screen or in the file, which gets the message alone, its line ended
+// by a line feed.
+TEST_F(PosixEndToEnd, ProgressShowsOnlyWhereStandardErrorIsATerminal) {
+  if (!HaveProgram("strace")) GTEST_SKIP() << "strace is not installed (tools/test installs it)";
+  if (!HaveProgram("tmux")) GTEST_SKIP() << "tmux is not installed";
+  for (const char first : std::string("abcdefgh"))
+    for (const char second : std::string("abcdefgh"))
+      MakeDirectories(root_ + "/wide/" + first + second + "/x/y");
+  ScratchDirectory socket("vtrail-progress-log");
+  const std::string log = socket.path() + "/log", done = socket.path() + "/done";
+  TmuxSession session(socket.path(), {"PATH=/usr/bin:/bin", "HOME=" + socket.path()}, 100, 20);
+  ASSERT_TRUE(session.Start({"sh", "-c",
+                             "echo before; strace -f -o /dev/null "
+                             "-e inject=getdents64:delay_enter=10ms "
+                             "sh -c 'exec \"$0\" \"$@\" 2>&3 3>&-' \"$0\" '.#' '#' '#' qqq "
+                             "3>\"$1\" 2>/dev/null >/dev/null; echo $? >\"$2\"; sleep 60",
+                             kBinary, log, done},
+                            root_ + "/wide"))
+      << session.error();
+  ASSERT_TRUE(WaitForContent(done, 60)) << session.Screen();
+  EXPECT_EQ(ReadFile(done), "1\n");
+  EXPECT_EQ(ReadFile(log), kNotFound);
+  EXPECT_EQ(session.Screen().find("directories listed"), std::string::npos) << session.Screen();
+}
+
+// Messages go to standard error, never to the terminal behind it: 2>
+// /dev/null silences them, and a log gets lines ended by a line feed alone.
+TEST_F(PosixEndToEnd, MessagesGoToStandardError) {
   struct Case {
     std::vector<std::string> arguments;
     std::string console;
   };
   const Case cases[] = {
       {{}, kBanner},
-      {{"a/b"}, "Use blank instead of backslash or slash!\n\r"},
+      {{"a/b"}, "Use blank instead of backslash or slash!\n"},
       {{".flink"}, kNotFound},  // a link to a file is no directory
       {{".zzz"}, kNotFound},
       // Fewer matches than --nth asks for: how many there are.
-      {{"--nth", "9", ".ab"}, "Only 4 directories match; there is no match 9.\n\r"},
+      {{"--nth", "9", ".ab"}, "Only 4 directories match; there is no match 9.\n"},
       // An option after the fragments is searched for; the miss says where
       // options go.
       {{".ab", "--list"}, kNotFound + kOptionsGoFirst},
@@ -250,9 +278,9 @@ TEST_F(PosixEndToEnd, MessagesGoToTheTerminal) {
   };
   for (const auto& c : cases) {
     const ProcessResult run = Run(c.arguments);
-    EXPECT_EQ(run.terminal, c.console);
+    EXPECT_EQ(run.errors, c.console);
     EXPECT_EQ(run.output, "");
-    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.terminal, "");
     EXPECT_EQ(run.status, 1);
   }
 }
@@ -261,7 +289,7 @@ TEST_F(PosixEndToEnd, MessagesGoToTheTerminal) {
 // for the script and for --list alike; a reader that goes away early (a
 // pipe into head) is not.
 TEST_F(PosixEndToEnd, AFailedWriteToStandardOutputIsAFailure) {
-  const std::string noSpace = "Standard output could not be written: No space left on device.\n\r";
+  const std::string noSpace = "Standard output could not be written: No space left on device.\n";
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{".ab", "gh"}, {"--list", ".#", "#"}, {"--version"}}) {
     SCOPED_TRACE(testing::PrintToString(arguments));
@@ -275,7 +303,7 @@ TEST_F(PosixEndToEnd, AFailedWriteToStandardOutputIsAFailure) {
     const ProcessResult full = RunProcess(argv, options);
     close(options.outputFd);
     EXPECT_EQ(full.status, 1);
-    EXPECT_EQ(full.terminal, noSpace);
+    EXPECT_EQ(full.errors, noSpace);
 
     int gone[2];
     ASSERT_EQ(pipe2(gone, O_CLOEXEC), 0);
@@ -284,7 +312,7 @@ TEST_F(PosixEndToEnd, AFailedWriteToStandardOutputIsAFailure) {
     const ProcessResult left = RunProcess(argv, options);
     close(gone[1]);
     EXPECT_EQ(left.status, 0);
-    EXPECT_EQ(left.terminal, "");
+    EXPECT_EQ(left.errors, "");
   }
 }
 
@@ -354,10 +382,10 @@ TEST(PosixDrives, MapToMnt) {
     std::string output;
   };
   const Case cases[] = {
-      {{"q:", "d:", "e:", "am", "zz"}, "searching Q:, D:, E:\n\r", "cd '/mnt/e/gamma/zz9'"},
-      {{"d:", "zz"}, "searching D:\n\r" + kNotFound, ""},
-      {{"D:", "al", "be"}, "searching D:\n\r", "cd '/mnt/d/alpha/beta'"},
-      {{"1:", "al"}, "searching 1:\n\r" + kNotFound, ""},
+      {{"q:", "d:", "e:", "am", "zz"}, "searching Q:, D:, E:\n", "cd '/mnt/e/gamma/zz9'"},
+      {{"d:", "zz"}, "searching D:\n" + kNotFound, ""},
+      {{"D:", "al", "be"}, "searching D:\n", "cd '/mnt/d/alpha/beta'"},
+      {{"1:", "al"}, "searching 1:\n" + kNotFound, ""},
       {{"e:", ".b"}, "", "cd '/mnt/d/alpha/beta'"},  // start here drops the drives
   };
   for (const auto& c : cases) {
@@ -375,7 +403,7 @@ TEST(PosixDrives, MapToMnt) {
         kBinary};
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
     const ProcessResult run = RunInDirectory(argv, "/", Terminal::kPseudoTerminal);
-    EXPECT_EQ(run.terminal, c.console);
+    EXPECT_EQ(run.errors, c.console);
     EXPECT_EQ(run.output, c.output);
     EXPECT_EQ(run.status, c.output.empty() ? 1 : 0);
   }

@@ -36,8 +36,8 @@
 
 namespace {
 
-const char kNotFound[] = "Sorry, similar directory names not found.\n\r";
-const char kUnreadable[] = "The current directory cannot be read.\n\r";
+const char kNotFound[] = "Sorry, similar directory names not found.\n";
+const char kUnreadable[] = "The current directory cannot be read.\n";
 constexpr int kValgrindError = 99;
 
 struct RunResult {
@@ -347,11 +347,11 @@ TEST_F(PosixFaults, DriveRootsWithoutPermission) {
   options.drives = {{'d', Path("d")}, {'e', Path("e")}, {'f', Path("f")}};
   const RunResult run = RunVtrail({"d:", "e:", "f:", "ab"}, options);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.console, "searching D:, E:, F:\n\r");
+  EXPECT_EQ(run.console, "searching D:, E:, F:\n");
   EXPECT_EQ(run.output, "cd '/mnt/f/ab'");
 
   const RunResult none = RunVtrail({"d:", "e:", "ab"}, options);
-  ExpectNotFound(none, std::string("searching D:, E:\n\r") + kNotFound);
+  ExpectNotFound(none, std::string("searching D:, E:\n") + kNotFound);
 }
 
 TEST_F(PosixFaults, DirectoryRemovedWhileSearching) {
@@ -505,7 +505,7 @@ TEST_F(PosixFaults, PathsLongerThanPathMax) {
   const std::string passedOver = "Directories whose paths are longer than " +
                                  std::to_string(PATH_MAX - 1) +
                                  " bytes were passed over: a shell cannot enter them by their "
-                                 "whole path.\n\r";
+                                 "whole path.\n";
   ExpectFound(RunVtrail(arguments, options), shortPath, passedOver);
 
   // A result one level past the limit cannot be entered by the shell

@@ -22,7 +22,7 @@ namespace {
 
 const std::string kProgram = VTRAIL_PROGRAM;
 const std::string kSource = VTRAIL_SOURCE_DIR;
-const char kNotFound[] = "Sorry, similar directory names not found.\n\r";
+const char kNotFound[] = "Sorry, similar directory names not found.\n";
 
 // A shell and its scripts. Each script finds the wrapper in $WRAPPER (for
 // nushell, whose source takes no variable, the path is put in for @WRAPPER@),

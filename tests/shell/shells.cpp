@@ -18,7 +18,7 @@
 const std::string kSourceDirectory = VTRAIL_SOURCE_DIR;
 const std::string kProgram = VTRAIL_PROGRAM;
 
-const char kNotFound[] = "Sorry, similar directory names not found.\n\r";
+const char kNotFound[] = "Sorry, similar directory names not found.\n";
 const char kBannerLine3[] = "vtrail 2.0: changing to /abcdef/ghijklm enter:  v ab gh  or  v a jkl";
 const char kCannotHold[] =
     "v: this shell cannot hold the name of the directory found; the directory stays\n";

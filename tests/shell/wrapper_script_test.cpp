@@ -100,7 +100,7 @@ TEST_P(WrapperScriptTest, ConsoleTextGoesToTheTerminalNeverToTheScript) {
 
   run = RunV(root_, {"a/b"});
   EXPECT_EQ(run.status, "1");
-  EXPECT_EQ(run.child.errors, "Use blank instead of backslash or slash!\n\r");
+  EXPECT_EQ(run.child.errors, "Use blank instead of backslash or slash!\n");
   EXPECT_EQ(run.child.output, "");
 }
 
@@ -110,19 +110,19 @@ TEST_P(WrapperScriptTest, SearchesDriveX) {
   EXPECT_EQ(run.status, "0");
   EXPECT_EQ(run.pwd, kDriveTarget);
   // The line is closed, so that the shell's prompt starts a line of its own.
-  EXPECT_EQ(run.child.errors, "searching X:\n\r");
+  EXPECT_EQ(run.child.errors, "searching X:\n");
   EXPECT_EQ(run.child.output, "");
 
   // Y: has no directory: announced, then not found.
   run = RunV(root_, {"y:", "x:", "alpha", "zeta"});
   EXPECT_EQ(run.status, "0");
   EXPECT_EQ(run.pwd, "/mnt/x/alpha/zeta");
-  EXPECT_EQ(run.child.errors, "searching Y:, X:\n\r");
+  EXPECT_EQ(run.child.errors, "searching Y:, X:\n");
 
   run = RunV(root_, {"x:", "alpha", "nothing"});
   EXPECT_EQ(run.status, "1");
   EXPECT_EQ(run.pwd, root_);
-  EXPECT_EQ(run.child.errors, std::string("searching X:\n\r") + kNotFound);
+  EXPECT_EQ(run.child.errors, std::string("searching X:\n") + kNotFound);
   EXPECT_EQ(run.child.output, "");
 }
 

@@ -14,7 +14,7 @@ class WrapperTerminalTest : public ShellFixture {};
 
 // A console text as the screen shows it: its final line end is no text.
 std::string Shown(std::string text) {
-  if (text.size() > 2 && text.substr(text.size() - 2) == "\n\r") text.resize(text.size() - 2);
+  if (text.size() > 1 && text.back() == '\n') text.pop_back();
   return text;
 }
 
@@ -97,7 +97,7 @@ TEST_P(WrapperTerminalTest, WorksInAnInteractiveSession) {
     std::printf("note: %s; the session leaves drive X: out\n", driveSkipReason.c_str());
   else
     steps.push_back(
-        {std::string("v x: alpha beta") + scripts.captured, "0", kDriveTarget, "searching X:\n\r"});
+        {std::string("v x: alpha beta") + scripts.captured, "0", kDriveTarget, "searching X:\n"});
 
   for (const Step& step : steps) {
     SCOPED_TRACE(step.command);

@@ -308,6 +308,10 @@ void WriteConsoleBytes(const char* bytes, std::size_t length) {
 
 bool ConsoleIsInteractive() { return false; }
 
+void WriteTerminalBytes(const char* bytes, std::size_t length) {
+  sim->result.console.append(bytes, length);
+}
+
 uint64_t Milliseconds() { return 0; }
 
 void CatchInterrupt(void (*)(int)) {}
