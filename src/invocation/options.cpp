@@ -96,6 +96,15 @@ bool ParseOptions(int argc, char** argv, CommandOptions* options) {
   while (i < argc && IsOption(argv[i])) {
     const char* option = argv[i++];
     if (std::strcmp(option, "--") == 0) break;
+    // After --complete the options are those of the command line being
+    // completed: passed over, silently, so that the fragment after them is
+    // completed.
+    if (options->mode == CommandMode::kComplete) {
+      const bool takesValue =
+          std::strcmp(option, "--nth") == 0 || std::strcmp(option, "--cycle") == 0;
+      if (takesValue && i < argc) ++i;
+      continue;
+    }
     if (std::strcmp(option, "--help") == 0 || std::strcmp(option, "--version") == 0) {
       // Answered at once, whatever follows.
       options->mode = option[2] == 'h' ? CommandMode::kHelp : CommandMode::kVersion;

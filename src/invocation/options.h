@@ -26,7 +26,8 @@ struct CommandOptions {
 };
 
 // Takes the options off the front of argv; --help and --version end the
-// options at once. False after turning away an unknown or ill-formed
+// options at once, and after --complete the options of the command line
+// being completed are passed over. False after turning away an unknown or ill-formed
 // option with a console message.
 bool ParseOptions(int argc, char** argv, CommandOptions* options);
 

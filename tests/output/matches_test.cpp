@@ -78,6 +78,14 @@ TEST(Matches, CompleteGivesTheNamesOfTheLastLevel) {
       {{"--complete"}, "", NulEnded({"xab", "cab", "ab2", "abcdef", "program files"}), 0},
       // The start-here marker stays on the word.
       {{"--complete", ".gh"}, "", NulEnded({".ghijklm"}), 0},
+      // The options of the command line being completed are passed over,
+      // silently, whatever they are.
+      {{"--complete", "--pick", "ab", "gh"}, "", NulEnded({"ghijklm", "gh1", "gh2", "ghost"}), 0},
+      {{"--complete", "--nth", "2", "--list", "--null", "--bogus", "ab", "gh"},
+       "",
+       NulEnded({"ghijklm", "gh1", "gh2", "ghost"}),
+       0},
+      {{"--complete", "--", "--pick"}, "", "", 1},
       // Silent: no drive progress, no message.
       {{"--complete", "d:", "zz"}, "", "", 1},
       {{"--complete", "a/b"}, "", "", 1},

@@ -42,6 +42,26 @@ TEST_P(WrapperTerminalTest, TabCompletesAbbreviations) {
   EXPECT_EQ(ReadFile(out_ + "/pwd"), root_ + "/comp/bet a's/inner x");
 }
 
+// Options before the fragment are passed over: Tab completes the fragment
+// after them, and prints nothing into the line being edited.
+TEST_P(WrapperTerminalTest, TabCompletesAfterOptions) {
+  const Shell& shell = GetParam();
+  const std::string name = shell.name;
+  if (name != "bash" && name != "zsh" && name != "fish")
+    GTEST_SKIP() << "v completes in bash, zsh and fish";
+  if (!HaveProgram("tmux")) FAIL() << "tmux is not installed (tools/test installs it)";
+  ASSERT_TRUE(MakeDirectories(root_ + "/comp/bet a's"));
+  ASSERT_TRUE(MakeDirectories(root_ + "/comp/alpha"));
+  auto session = StartSession(shell, Environment(), scratch_.path(), home_, root_ + "/comp", out_);
+  session->Press({"-l", "v --nth 1 .be"});
+  session->Press({"Tab"});
+  ASSERT_TRUE(WaitForScreen(session.get(), "v --nth 1 .bet\\ a\\'s")) << session->Screen();
+  session->Type(Scripts().recordPwd);
+  ASSERT_TRUE(WaitForContent(out_ + "/pwd", 60)) << session->Screen();
+  EXPECT_EQ(ReadFile(out_ + "/pwd"), root_ + "/comp/bet a's");
+  EXPECT_EQ(session->Screen().find("vtrail:"), std::string::npos) << session->Screen();
+}
+
 // --pick through the wrapper: the key chosen on the terminal decides where
 // the shell lands; Esc leaves it where it is.
 TEST_P(WrapperTerminalTest, PicksOnTheTerminal) {
