@@ -64,6 +64,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "such as /abcdef/ghijklm. The program writes a cd command, and the v wrapper\n"
   "for bash, zsh, fish or sh runs it in the user's shell.")
 set(CPACK_STRIP_FILES ON)
+# Packages go into the build folder, never into the source tree.
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)

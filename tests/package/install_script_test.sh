@@ -105,4 +105,12 @@ grep -qxF "tools/install: HOME is not set: give a prefix (tools/install PREFIX) 
   fail "tools/install with a prefix and no HOME failed"
 [[ -x $work/nohome/bin/vtrail ]] || fail "tools/install with a prefix and no HOME installed nothing"
 
+# --uninstall takes away what was installed, and nothing else.
+touch "$work/nohome/share/doc/vtrail/mine"
+(cd "$work" && env -u HOME -u PREFIX PATH=/usr/bin:/bin "$source_dir/tools/install" --uninstall \
+  "$work/nohome" >/dev/null 2>&1) || fail "tools/install --uninstall failed"
+left=$(cd "$work/nohome" && find . -type f | sort | tr '\n' ' ')
+[[ $left == "./share/doc/vtrail/mine " ]] || fail "tools/install --uninstall left: $left"
+[[ ! -e $work/nohome/share/vtrail ]] || fail "tools/install --uninstall left share/vtrail"
+
 finish "install script: ok"
