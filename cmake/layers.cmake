@@ -36,7 +36,8 @@ set(VTRAIL_OUTPUT_SOURCES
   src/output/matches.cpp
   src/output/pick.cpp
   src/output/report.cpp
-  src/output/result_script.cpp)
+  src/output/result_script.cpp
+  src/output/shown_text.cpp)
 set(VTRAIL_INVOCATION_SOURCES
   src/invocation/command_line.cpp
   src/invocation/cycle.cpp

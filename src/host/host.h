@@ -69,6 +69,9 @@ bool EnterWholeDirectory(const char* whole);
 // The letter of the current drive ('\0' where the platform has none).
 char CurrentDriveLetter();
 
+// Whether names are text in UTF-8, as the terminal shows them.
+bool TextIsUtf8();
+
 // Receives one entry of a listing: its name (length bytes, NUL-terminated)
 // and whether it is a directory or a link to one.
 using ListingSink = void (*)(const char* name, std::size_t length, bool isDirectory);

@@ -164,6 +164,9 @@ bool EnterWholeDirectory(const char* whole) {
 
 char CurrentDriveLetter() { return '\0'; }
 
+// A POSIX name is bytes; the terminals that show them take UTF-8.
+bool TextIsUtf8() { return true; }
+
 void ListCurrentDirectory(ListingSink sink) {
   CountListing();
   if (ReadAheadServe(enteredPath, sink)) return;

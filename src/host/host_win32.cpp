@@ -120,6 +120,9 @@ bool MakePathCurrent(const char* path) {
   return entered;
 }
 
+// The manifest makes the ANSI code page UTF-8 where Windows honours it.
+bool TextIsUtf8() { return GetACP() == CP_UTF8; }
+
 bool CanEnterPath(const char* path) {
   enteredPath = nullptr;
   enteredByWholePath = nullptr;

@@ -7,6 +7,7 @@
 #include "host/console.h"
 #include "output/report.h"
 #include "output/result_script.h"
+#include "output/shown_text.h"
 #include "search/search_driver.h"
 
 namespace {
@@ -37,7 +38,8 @@ int PickMatch() {
     std::vector<std::string> scripts;
     while (more && scripts.size() < perScreen) {
       scripts.push_back(MatchScript());
-      const std::string line = std::string(1, kKeys[scripts.size() - 1]) + "  " + WholeMatchPath();
+      const std::string line =
+          std::string(1, kKeys[scripts.size() - 1]) + "  " + ShownSafely(WholeMatchPath());
       host::TerminalWrite((line + "\n\r").c_str());
       more = FindNextMatch();
     }

@@ -187,6 +187,33 @@ TEST_F(PosixEndToEnd, PickOnATerminal) {
   }
 }
 
+// A name is untrusted data: on the terminal its control bytes and what is
+// not UTF-8 are written visibly, so that no name colours the list, sets the
+// title or splits a line; the script of the one chosen is byte for byte.
+TEST_F(PosixEndToEnd, PickShowsNamesSafely) {
+  if (!HaveProgram("tmux")) GTEST_SKIP() << "tmux is not installed";
+  for (const char* name : {"\x1b[31mred", "bad\xff", "new\nline", "caf\xc3\xa9"})
+    ASSERT_TRUE(MakeDirectories(root_ + "/pk/" + name));
+  ScratchDirectory socket("vtrail-pick-names");
+  const std::string out = socket.path() + "/out", done = socket.path() + "/done";
+  TmuxSession session(socket.path(),
+                      {"PATH=/usr/bin:/bin", "HOME=" + socket.path(), "LANG=C.UTF-8"}, 120, 20);
+  ASSERT_TRUE(session.Start(
+      {"sh", "-c", "\"$0\" --pick .pk '#' >\"$1\"; echo $? >\"$2\"; sleep 60", kBinary, out, done},
+      root_))
+      << session.error();
+  ASSERT_TRUE(WaitForScreen(&session, "choose by key")) << session.Screen();
+  const std::string screen = session.Screen();
+  const std::string pk = root_ + "/pk/";
+  EXPECT_NE(screen.find("1  " + pk + "\\e[31mred\n2  " + pk + "bad\\xff\n3  " + pk +
+                        "caf\xc3\xa9\n4  " + pk + "new\\nline\n"),
+            std::string::npos)
+      << screen;
+  session.Press({"1"});
+  ASSERT_TRUE(WaitForContent(done, 60)) << session.Screen();
+  EXPECT_EQ(ReadFile(out), "cd '" + pk + "\x1b[31mred'");
+}
+
 // A search made long by strace delaying every directory read, in every
 // thread, so the listing threads run when Ctrl-C comes: after half a
 // second the terminal shows the count of directories listed, and at the

@@ -232,6 +232,9 @@ bool EnterWholeDirectory(const char* whole) {
 
 char CurrentDriveLetter() { return sim->currentDrive; }
 
+// The simulated system's ANSI code page is a single-byte one.
+bool TextIsUtf8() { return false; }
+
 namespace {
 
 // One directory's entries as the simulated file system lists them, to

@@ -1,0 +1,16 @@
+// Names as the terminal shows them: a directory name is untrusted data, and
+// its control bytes would move the cursor, change colours or set the
+// window's title. What goes to standard output stays byte for byte.
+#ifndef VTRAIL_OUTPUT_SHOWN_TEXT_H_
+#define VTRAIL_OUTPUT_SHOWN_TEXT_H_
+
+#include <string>
+#include <string_view>
+
+// `text` with every control byte written visibly (\e, \n, \t, \r, \a, \b,
+// \f, \v, or \xHH) and, where names are UTF-8, every byte that is not part
+// of a valid character, and the C1 controls U+0080 to U+009F, as \xHH. All
+// else stays.
+std::string ShownSafely(std::string_view text);
+
+#endif  // VTRAIL_OUTPUT_SHOWN_TEXT_H_
