@@ -22,12 +22,25 @@ def _vtrail_v(args, stdin=None, stdout=None):
 
     import xonsh.dirstack
 
-    program = __xonsh__.env.get("VTRAIL") or "vtrail"
+    # The shell's own environment, not Python's: PATH as set in ~/.xonshrc,
+    # the logical PWD, VTRAIL and whatever else vtrail reads.
+    env = __xonsh__.env.detype()
+    program = env.get("VTRAIL") or "vtrail"
+
+    def run_program(command):
+        try:
+            return subprocess.run(command, stdout=subprocess.PIPE, env=env)
+        except OSError as error:
+            print(f"v: {program} cannot be run: {error.strerror}", file=sys.stderr)
+            return None
+
     printing = ("--help", "--version", "--list", "--null", "--complete")
     if args and args[0] in printing:
         # Through the alias's own output, so that a pipe or a redirection
         # of v takes it.
-        run = subprocess.run([program, *args], stdout=subprocess.PIPE)
+        run = run_program([program, *args])
+        if run is None:
+            return 1
         out = stdout or sys.stdout
         if hasattr(out, "buffer"):
             out.buffer.write(run.stdout)
@@ -40,7 +53,9 @@ def _vtrail_v(args, stdin=None, stdout=None):
     # state of the last run, and hands back the next on a line of its own.
     if not args or not args[0].startswith("--") or args[0] == "--":
         command[1:1] = ["--cycle", __xonsh__.ctx.get("__vtrail_cycle", "")]
-    run = subprocess.run(command, stdout=subprocess.PIPE)
+    run = run_program(command)
+    if run is None:
+        return 1
     if run.returncode != 0:
         return run.returncode
     script = run.stdout
@@ -57,8 +72,19 @@ def _vtrail_v(args, stdin=None, stdout=None):
     if b"'" in inner.replace(b"'\\''", b""):
         print("v: vtrail wrote a malformed cd command; the directory stays", file=sys.stderr)
         return 1
-    # Undecodable bytes stay themselves through the file system encoding.
-    path = os.fsdecode(inner.replace(b"'\\''", b"'"))
+    # xonsh keeps the current directory as text: in a directory whose name
+    # is not UTF-8 its prompt fails and the shell is gone. Such a name stays
+    # out.
+    raw = inner.replace(b"'\\''", b"'")
+    try:
+        raw.decode("utf-8")
+    except UnicodeDecodeError:
+        print(
+            "v: this shell cannot hold the name of the directory found; the directory stays",
+            file=sys.stderr,
+        )
+        return 1
+    path = os.fsdecode(raw)
     _, error, status = xonsh.dirstack.cd([path])
     if status:
         print(error, end="", file=sys.stderr)

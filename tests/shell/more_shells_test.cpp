@@ -50,6 +50,9 @@ struct Shell {
   bool (*enters)(const std::string& name) = nullptr;
 };
 
+// xonsh keeps the current directory as UTF-8 text.
+bool XonshEnters(const std::string& name) { return IsUtf8(name); }
+
 // nushell keeps names as UTF-8 text, and its cd drops a final tab or line
 // feed and the control characters other than tab and line feed.
 // PowerShell keeps names as UTF-16 text, and reads a backslash as a
@@ -84,7 +87,9 @@ const std::vector<Shell>& Shells() {
        "    cd $ROOT\n"
        "    status = ![v @(label) '#'].returncode\n"
        "    _ = sys.stdout.buffer.write(str(status).encode() + b' ' + os.fsencode(os.getcwd()) + "
-       "b'\\0')\n",
+       "b'\\0')\n"
+       // The script's status is that of its last command, which is v's.
+       "true\n",
        "source $WRAPPER\n"
        "cd $ROOT/cyc\n"
        "for step in range(4):\n"
@@ -101,7 +106,8 @@ const std::vector<Shell>& Shells() {
        ".xonshrc",
        "source '@WRAPPER@'\n",
        {"xonsh", "-i"},
-       "v .ab gh; print($PWD, file=open('@OUT@', 'w'))"},
+       "v .ab gh; print($PWD, file=open('@OUT@', 'w'))",
+       XonshEnters},
       {"elvish",
        Located("elvish", nullptr),
        "v.elv",
@@ -382,6 +388,27 @@ TEST_P(MoreShellsTest, OneCommandLineKeepsEveryWord) {
             "[--cycle]\n[]\n[a b]\n[*]\n[q\"uote]\n[back\\]\n[two\\\\\"q]\n[tab\tx]\n"
             "[\\\\server]\n[end\\\\]\n[\"]\n[\\\"]\n[a\\\\\\\"b c]\n[$(x)]\n[\xE6\x97\xA5]\n[sp "
             "ace\\]\n");
+}
+
+// xonsh runs vtrail with the shell's own environment, not Python's: the
+// PATH set the usual way in ~/.xonshrc finds it, and a start-here search
+// starts from the logical $PWD, links included.
+TEST_P(MoreShellsTest, XonshHandsOnItsOwnEnvironment) {
+  if (std::string(GetParam().name) != "xonsh") GTEST_SKIP() << "xonsh only";
+  const std::string bin = scratch_.path() + "/bin";
+  ASSERT_TRUE(MakeDirectories(bin) && MakeDirectories(root_ + "/real/inner/sub"));
+  ASSERT_EQ(symlink(kProgram.c_str(), (bin + "/vtrail").c_str()), 0);
+  ASSERT_EQ(symlink((root_ + "/real").c_str(), (root_ + "/link").c_str()), 0);
+  const ProcessResult run =
+      Run("del $VTRAIL\n"
+          "$PATH.insert(0, $BIN)\n"
+          "source $WRAPPER\n"
+          "cd $ROOT/link\n"
+          "v .inn sub\n"
+          "print($PWD)\n",
+          {}, {"BIN=" + bin});
+  EXPECT_EQ(run.output, root_ + "/link/inner/sub\n");
+  EXPECT_EQ(run.errors, "");
 }
 
 // PowerShell's completion engine, which Tab asks: the names the search
