@@ -63,6 +63,13 @@ class PosixEndToEnd : public testing::Test {
     return RunInDirectory(arguments, root_, terminal);
   }
 
+  // 64 directories, each two levels deep, below wide/.
+  void MakeWideTree() {
+    for (const char first : std::string("abcdefgh"))
+      for (const char second : std::string("abcdefgh"))
+        MakeDirectories(root_ + "/wide/" + first + second + "/x/y");
+  }
+
   ScratchDirectory scratch_{"vtrail-e2e"};
   const std::string root_ = scratch_.path();
 };
@@ -214,6 +221,14 @@ TEST_F(PosixEndToEnd, PickShowsNamesSafely) {
   EXPECT_EQ(ReadFile(out), "cd '" + pk + "\x1b[31mred'");
 }
 
+// A shell command that runs the program ($0) from wide/ on a search made
+// long by strace delaying every directory read, in every thread. The
+// program's standard error is what the command's descriptor 3 is, so that
+// strace's own complaints can go to /dev/null, never where the test looks.
+const std::string kSlowSearch =
+    "strace -f -o /dev/null -e inject=getdents64:delay_enter=10ms "
+    "sh -c 'exec \"$0\" \"$@\" 2>&3 3>&-' \"$0\" '.#' '#' '#' qqq ";
+
 // A search made long by strace delaying every directory read, in every
 // thread, so the listing threads run when Ctrl-C comes: after half a
 // second the terminal shows the count of directories listed, and at the
@@ -221,21 +236,16 @@ TEST_F(PosixEndToEnd, PickShowsNamesSafely) {
 // (The trap keeps sh going after Ctrl-C without ignoring it in vtrail.)
 TEST_F(PosixEndToEnd, LongSearchShowsProgressAndStopsAtCtrlC) {
   if (!HaveProgram("strace")) GTEST_SKIP() << "strace is not installed (tools/test installs it)";
-  for (const char first : std::string("abcdefgh"))
-    for (const char second : std::string("abcdefgh"))
-      MakeDirectories(root_ + "/wide/" + first + second + "/x/y");
+  MakeWideTree();
   for (const bool interrupt : {false, true}) {
     SCOPED_TRACE(interrupt ? "Ctrl-C" : "to the end");
     ScratchDirectory socket("vtrail-progress");
     const std::string out = socket.path() + "/out", done = socket.path() + "/done";
     TmuxSession session(socket.path(), {"PATH=/usr/bin:/bin", "HOME=" + socket.path()}, 100, 20);
-    // strace's own complaints go to /dev/null, never to the terminal the
-    // test reads; the program gets the terminal back as its standard error.
+    // The program gets the terminal as its standard error.
     ASSERT_TRUE(session.Start({"sh", "-c",
-                               "trap : INT; echo before; strace -f -o /dev/null "
-                               "-e inject=getdents64:delay_enter=10ms "
-                               "sh -c 'exec \"$0\" \"$@\" 2>&3 3>&-' \"$0\" '.#' '#' '#' qqq "
-                               "3>&2 2>/dev/null >\"$1\"; echo $? >\"$2\"; sleep 60",
+                               "trap : INT; echo before; " + kSlowSearch +
+                                   "3>&2 2>/dev/null >\"$1\"; echo $? >\"$2\"; sleep 60",
                                kBinary, out, done},
                               root_ + "/wide"))
         << session.error();
@@ -264,19 +274,15 @@ TEST_F(PosixEndToEnd, LongSearchShowsProgressAndStopsAtCtrlC) {
 TEST_F(PosixEndToEnd, ProgressShowsOnlyWhereStandardErrorIsATerminal) {
   if (!HaveProgram("strace")) GTEST_SKIP() << "strace is not installed (tools/test installs it)";
   if (!HaveProgram("tmux")) GTEST_SKIP() << "tmux is not installed";
-  for (const char first : std::string("abcdefgh"))
-    for (const char second : std::string("abcdefgh"))
-      MakeDirectories(root_ + "/wide/" + first + second + "/x/y");
+  MakeWideTree();
   ScratchDirectory socket("vtrail-progress-log");
   const std::string log = socket.path() + "/log", done = socket.path() + "/done";
   TmuxSession session(socket.path(), {"PATH=/usr/bin:/bin", "HOME=" + socket.path()}, 100, 20);
-  ASSERT_TRUE(session.Start({"sh", "-c",
-                             "echo before; strace -f -o /dev/null "
-                             "-e inject=getdents64:delay_enter=10ms "
-                             "sh -c 'exec \"$0\" \"$@\" 2>&3 3>&-' \"$0\" '.#' '#' '#' qqq "
-                             "3>\"$1\" 2>/dev/null >/dev/null; echo $? >\"$2\"; sleep 60",
-                             kBinary, log, done},
-                            root_ + "/wide"))
+  ASSERT_TRUE(session.Start(
+      {"sh", "-c",
+       "echo before; " + kSlowSearch + "3>\"$1\" 2>/dev/null >/dev/null; echo $? >\"$2\"; sleep 60",
+       kBinary, log, done},
+      root_ + "/wide"))
       << session.error();
   ASSERT_TRUE(WaitForContent(done, 60)) << session.Screen();
   EXPECT_EQ(ReadFile(done), "1\n");
