@@ -103,7 +103,7 @@ function v {
     if ($process.ExitCode -ne 0) {
         # vtrail has said why on the console: $? alone tells the caller.
         $PSCmdlet.WriteError([Management.Automation.ErrorRecord]::new(
-                [Exception]::new("v: vtrail exited with $($process.ExitCode); the location stays"),
+                [Exception]::new("vtrail exited with $($process.ExitCode); the location stays"),
                 'VtrailMiss', 'ObjectNotFound', $null))
         return
     }
@@ -111,7 +111,7 @@ function v {
         $script = [Text.UTF8Encoding]::new($false, $true).GetString($buffer.ToArray())
     } catch {
         $PSCmdlet.WriteError([Management.Automation.ErrorRecord]::new(
-                [Exception]::new('v: PowerShell cannot hold the name of the directory found (not UTF-8); the location stays'),
+                [Exception]::new('PowerShell cannot hold the name of the directory found (not UTF-8); the location stays'),
                 'VtrailNotText', 'InvalidData', $null))
         return
     }
@@ -138,19 +138,19 @@ function v {
         } elseif ($script -match '^cd ([^"]*)$') {
             $path = $drive + $Matches[1]
         } else {
-            Write-Error 'v: vtrail wrote no cd command; the location stays'
+            Write-Error 'vtrail wrote no cd command; the location stays'
             return
         }
     } else {
         # Only cd '<absolute path>' is taken. Inside the quotes every ' must
         # be the start of '\'' (one quote, written close-escape-reopen).
         if (-not ($script.StartsWith("cd '/") -and $script.EndsWith("'"))) {
-            Write-Error 'v: vtrail wrote no cd command; the location stays'
+            Write-Error 'vtrail wrote no cd command; the location stays'
             return
         }
         $inner = $script.Substring(4, $script.Length - 5)
         if ($inner.Replace("'\''", '').Contains("'")) {
-            Write-Error 'v: vtrail wrote a malformed cd command; the location stays'
+            Write-Error 'vtrail wrote a malformed cd command; the location stays'
             return
         }
         $path = $inner.Replace("'\''", "'")
@@ -167,7 +167,7 @@ function v {
     if ($failed -or ($now -ne $path -and -not $cmdDialect)) {
         if ($now -ne $here) { Microsoft.PowerShell.Management\Set-Location -LiteralPath $here }
         $PSCmdlet.WriteError([Management.Automation.ErrorRecord]::new(
-                [Exception]::new('v: PowerShell cannot enter the directory found; the location stays'),
+                [Exception]::new('PowerShell cannot enter the directory found; the location stays'),
                 'VtrailCannotEnter', 'InvalidArgument', $path))
         return
     }

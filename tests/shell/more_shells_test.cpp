@@ -411,6 +411,36 @@ TEST_P(MoreShellsTest, XonshHandsOnItsOwnEnvironment) {
   EXPECT_EQ(run.errors, "");
 }
 
+// Text as a terminal shows it: colour and other control sequences gone.
+std::string WithoutEscapes(const std::string& text) {
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "\x1b[") == 0) {
+      i = text.find_first_of("ABCDEFGHJKSTfmnsu", i + 2);
+      if (i == std::string::npos) break;
+      continue;
+    }
+    plain += text[i];
+  }
+  return plain;
+}
+
+// A miss in PowerShell: the program's message, then the error that sets $?
+// false, which PowerShell names by the command itself ("v: ..."), once.
+TEST_P(MoreShellsTest, PowerShellNamesTheCommandOnce) {
+  if (std::string(GetParam().name) != "pwsh") GTEST_SKIP() << "PowerShell only";
+  const ProcessResult run =
+      Run(". $env:WRAPPER\n"
+          "Set-Location -LiteralPath $env:ROOT\n"
+          "v .zz\n"
+          "\"$?\"\n");
+  EXPECT_EQ(run.output, "False\n");
+  const std::string shown = WithoutEscapes(run.errors);
+  EXPECT_EQ(shown.rfind(kNotFound, 0), 0u) << shown;
+  EXPECT_NE(shown.find("vtrail exited with 1; the location stays"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("v: "), shown.rfind("v: ")) << shown;
+}
+
 // PowerShell's completion engine, which Tab asks: the names the search
 // takes for the word under the cursor, quoted for PowerShell.
 TEST_P(MoreShellsTest, CompletesInPowerShell) {
