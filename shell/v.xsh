@@ -17,6 +17,7 @@
 
 def _vtrail_v(args, stdin=None, stdout=None):
     import os
+    import shutil
     import subprocess
     import sys
 
@@ -26,6 +27,15 @@ def _vtrail_v(args, stdin=None, stdout=None):
     # the logical PWD, VTRAIL and whatever else vtrail reads.
     env = __xonsh__.env.detype()
     program = env.get("VTRAIL") or "vtrail"
+    # Looked up in xonsh's PATH, which expands ~ and $NAME in its entries,
+    # then in the PATH the shell was started with, where a directory whose
+    # name holds a $ is itself.
+    if os.sep not in program:
+        program = (
+            shutil.which(program, path=env.get("PATH", ""))
+            or shutil.which(program, path=os.environ.get("PATH", ""))
+            or program
+        )
 
     def run_program(command):
         try:
