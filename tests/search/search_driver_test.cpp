@@ -37,7 +37,7 @@ void Check(const SimWorld& world, const Case& c) {
   EXPECT_EQ(run.listings, c.listings);
 }
 
-TEST(RunSearch, OneAbbreviationTakesTheFirstNodeAndExpandsNothingElse) {
+TEST(SearchDriver, OneAbbreviationTakesTheFirstNodeAndExpandsNothingElse) {
   const SimWorld world = WithDrives({{'C', {Dir("xab", {Dir("q")}), Dir("ab", {Dir("q")})}}});
   const RunResult run = RunVtrail(world, {"ab"});
   EXPECT_EQ(run.output, "cd \\ab");
@@ -45,7 +45,7 @@ TEST(RunSearch, OneAbbreviationTakesTheFirstNodeAndExpandsNothingElse) {
   EXPECT_EQ(run.listings, Listings{"C:\\"});
 }
 
-TEST(RunSearch, StartDirectoryWithoutCandidateExhaustsTheDrive) {
+TEST(SearchDriver, StartDirectoryWithoutCandidateExhaustsTheDrive) {
   const SimWorld world = WithDrives({{'C', {Dir("xy", {Dir("ab")})}}});
   const RunResult run = RunVtrail(world, {"ab", "cd", "ef"});
   EXPECT_EQ(run.console, kMissing);
@@ -54,7 +54,7 @@ TEST(RunSearch, StartDirectoryWithoutCandidateExhaustsTheDrive) {
   EXPECT_EQ(run.listings, Listings{"C:\\"});
 }
 
-TEST(RunSearch, BacktrackingClimbsToTheDeepestLevelWithASuccessor) {
+TEST(SearchDriver, BacktrackingClimbsToTheDeepestLevelWithASuccessor) {
   // a1's children both lead nowhere; the search climbs past b2 (last of
   // its list) to a2.
   const SimWorld world = WithDrives({{'C',
@@ -66,7 +66,7 @@ TEST(RunSearch, BacktrackingClimbsToTheDeepestLevelWithASuccessor) {
             (Listings{"C:\\", "C:\\a1", "C:\\a1\\b1", "C:\\a1\\b2", "C:\\a2", "C:\\a2\\b3"}));
 }
 
-TEST(RunSearch, StartHereNeverClimbsAboveTheStartDirectory) {
+TEST(SearchDriver, StartHereNeverClimbsAboveTheStartDirectory) {
   SimWorld world =
       WithDrives({{'C', {Dir("top", {Dir("mid", {Dir("x1")}), Dir("x2", {Dir("y")})})}}});
   world.currentDirectory = "\\top\\mid";
@@ -76,7 +76,7 @@ TEST(RunSearch, StartHereNeverClimbsAboveTheStartDirectory) {
   EXPECT_EQ(run.listings, (Listings{"C:\\top\\mid", "C:\\top\\mid\\x1"}));
 }
 
-TEST(RunSearch, DriveRotation) {
+TEST(SearchDriver, DriveRotation) {
   const SimWorld world = WithDrives({{'C', {Dir("gamma")}}, {'D', {Dir("alpha")}}});
   const Case cases[] = {
       {{"c:", "d:", "alp"}, "searching C:, D:", "D:\r\ncd \\alpha", {"C:\\", "D:\\"}},
@@ -93,7 +93,7 @@ TEST(RunSearch, DriveRotation) {
 // A drive whose root cannot be entered is announced, then counts as
 // exhausted: the drive that was current before is never searched in its
 // place, and its letter never labels a result found elsewhere.
-TEST(RunSearch, DriveNotReady) {
+TEST(SearchDriver, DriveNotReady) {
   SimWorld world =
       WithDrives({{'C', {Dir("alpha")}}, {'D', {Dir("alpha")}}, {'E', {Dir("alpha")}}});
   world.volumes[2].ready = false;
@@ -108,7 +108,7 @@ TEST(RunSearch, DriveNotReady) {
 
 // A directory that cannot be entered or listed has no subdirectories; the
 // directory that happens to be current is never listed in its place.
-TEST(RunSearch, DirectoryThatCannotBeEnteredListsAsEmpty) {
+TEST(SearchDriver, DirectoryThatCannotBeEnteredListsAsEmpty) {
   const std::vector<SimWorld> worlds = {
       WithDrives({{'C', {Locked(Dir("zz1", {Dir("tarp")})), Dir("tarpit")}}}),
       WithDrives({{'C', {Unlistable(Dir("zz1", {Dir("tarp")})), Dir("tarpit")}}}),
@@ -127,7 +127,7 @@ TEST(RunSearch, DirectoryThatCannotBeEnteredListsAsEmpty) {
 
 // No limit on the number of arguments or on the depth of the start
 // directory: the tables are sized to the command line.
-TEST(RunSearch, DeepSearches) {
+TEST(SearchDriver, DeepSearches) {
   SimEntry chain = Dir("leaf");
   std::string path = "\\leaf";
   for (int i = 29; i >= 1; --i) {
@@ -148,7 +148,7 @@ TEST(RunSearch, DeepSearches) {
   EXPECT_EQ(here.status, 0);
 }
 
-TEST(RunSearch, CurrentDirectoryThatCannotBeRead) {
+TEST(SearchDriver, CurrentDirectoryThatCannotBeRead) {
   const std::string message = "The current directory cannot be read as a path on a drive.\n\r";
   SimWorld unreadable = WithDrives({{'C', {Dir("ab")}}});
   unreadable.currentDirectoryUnreadable = true;
@@ -164,7 +164,7 @@ TEST(RunSearch, CurrentDirectoryThatCannotBeRead) {
   }
 }
 
-TEST(RunSearch, LongResultArrivesWhole) {
+TEST(SearchDriver, LongResultArrivesWhole) {
   const std::string a(200, 'a'), b(200, 'b'), c(200, 'c');
   const SimWorld world = WithDrives({{'C', {Dir(a, {Dir(b, {Dir(c)})})}}, {'D', {}}});
   const RunResult run = RunVtrail(world, {"d:", "c:", "a", "b", "c"});
@@ -176,7 +176,7 @@ TEST(RunSearch, LongResultArrivesWhole) {
 // The result is a directory the user's interpreter can enter: a last-level
 // candidate that cannot be entered is passed over as if it had not
 // matched, and the search goes on in its usual order.
-TEST(RunSearch, ResultThatCannotBeEnteredIsPassedOver) {
+TEST(SearchDriver, ResultThatCannotBeEnteredIsPassedOver) {
   const SimWorld world = WithDrives({{'C',
                                       {Dir("a2", {Locked(Dir("ab"))}), Dir("a3", {Dir("cab")}),
                                        Dir("b1", {Locked(Dir("ab")), Dir("xab")})}},
