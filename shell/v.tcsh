@@ -14,29 +14,37 @@
 # takes for the mark to be found nowhere else; v puts the line feeds back
 # and gives the path to tcsh's own chdir, which an alias named cd does not
 # touch. An alias holds one line and a sourced file cannot tell its own
-# name, so the body of v is kept in a variable, and the alias evaluates that
-# text, which is this file's own. It holds no loop, so that v works inside
-# one. Besides the alias, v keeps __vtrail_cycle, the state of its cycling
+# name, so what v does before and after the program is kept in two
+# variables, and the alias evaluates that text, which is this file's own.
+# It holds no loop, so that v works inside one. Besides the alias, v keeps __vtrail_cycle, the state of its cycling
 # (hexadecimal digits from the program), and the __vtrail_ variables that
 # hold its code.
 
 set __vtrail_nl = '\
 '
 
-# Runs the program ($0) with the arguments after the first, and with --cycle
-# and the state the first one holds behind a c (n: no cycling). Writes s and
-# the exit status; c and the cycling state; then, after a cd script, m and
-# the @ of the line feed mark (found nowhere in the path, line feeds or
-# not), and x and the path. A single quote is made by
-# printf, since the text lives in single quotes here.
-set __vtrail_sh = 'q=$(printf "\047"); r=$0; m=$1; shift; if [ "$m" = n ]; then o=$("$r" "$@"; printf " %s" "$?"); else o=$("$r" --cycle "${m#c}" "$@"; printf " %s" "$?"); fi; s=${o##* }; o=${o% *}; printf "s%s\n" "$s"; [ "$s" = 0 ] || exit 0; n=$(printf "\nx"); n=${n%x}; c=; case $o in "# "*) c=${o%%"$n"*}; c=${c#"# "}; o=${o#*"$n"};; esac; printf "c%s\n" "$c"; case $o in "cd $q/"*"$q") ;; *) exit 0;; esac; o=${o#"cd $q"}; o=${o%"$q"}; p=; while :; do case $o in *"$q"*) p=$p${o%%"$q"*}$q; case ${o#*"$q"} in "\\$q$q"*) ;; *) exit 0;; esac; o=${o#*"$q\\$q$q"};; *) break;; esac; done; p=$p$o; k=@; while case $p in *"$k"*) ;; *) false;; esac; do k=$k@; done; printf "m%s\n" "$k"; e=; while :; do case $p in *"$n"*) e=$e${p%%"$n"*}:$k:; p=${p#*"$n"};; *) e=$e$p; break;; esac; done; printf "x%s\n" "$e"'
+# Runs the program (the first argument, behind a p) with the arguments
+# after the third, and with --cycle and the state the third one holds
+# behind a c (n: no cycling). The printing options give the terminal to
+# the program, and any other option turns cycling off. For the rest it
+# writes what v reads to the temporary file that the second argument names
+# behind an f, and removes the file if v is interrupted: s and the exit
+# status; c and the cycling state; then, after a cd script, m and the @ of
+# the line feed mark (found nowhere in the path, line feeds or not), and x
+# and the path. The p and f keep an empty value a word of its own. A single
+# quote is made by printf, since the text lives in single quotes here.
+set __vtrail_sh = 'r=${0#p}; f=${1#f}; m=$2; shift 2; case $1 in --help|--version|--list|--null|--complete) [ -z "$f" ] || rm -f "$f"; exec "$r" "$@";; --?*) m=n;; esac; if [ -z "$f" ]; then printf "v: could not make a temporary file; the directory stays\n" >&2; exit 1; fi; trap "rm -f \"\$f\"; exit 130" INT; trap "rm -f \"\$f\"; exit 143" TERM; trap "rm -f \"\$f\"; exit 129" HUP; if [ "$m" = n ]; then o=$("$r" "$@"; printf " %s" "$?"); else o=$("$r" --cycle "${m#c}" "$@"; printf " %s" "$?"); fi; LC_ALL=C; export LC_ALL; n=$(printf "\nx"); n=${n%x}; q=$(printf "\047"); put() { printf "%s" "$w" 2>/dev/null > "$f" || { rm -f "$f"; printf "v: could not make a temporary file; the directory stays\n" >&2; exit 1; }; exit 0; }; s=${o##* }; o=${o% *}; w=s$s$n; [ "$s" = 0 ] || put; c=; case $o in "# "*) c=${o%%"$n"*}; c=${c#"# "}; o=${o#*"$n"};; esac; w=${w}c$c$n; case $o in "cd $q/"*"$q") ;; *) put;; esac; o=${o#"cd $q"}; o=${o%"$q"}; p=; while :; do case $o in *"$q"*) p=$p${o%%"$q"*}$q; case ${o#*"$q"} in "\\$q$q"*) ;; *) put;; esac; o=${o#*"$q\\$q$q"};; *) break;; esac; done; p=$p$o; k=@; while case $p in *"$k"*) ;; *) false;; esac; do k=$k@; done; e=; while :; do case $p in *"$n"*) e=$e${p%%"$n"*}:$k:; p=${p#*"$n"};; *) e=$e$p; break;; esac; done; w=${w}m$k${n}x$e$n; put'
 
 # The command that puts the line feeds back, in two parts around the @.
 # (Outside the body: the if that skips over a part of the body, in an
 # interactive shell, reads a backslash before a quote as an escape.)
 set __vtrail_unmark = ( 'set __vtrail_path = $__vtrail_path:as/:' ':/\'$__vtrail_nl:q'/:q' )
 
-set __vtrail_body = ''
+# v is an alias: the program is run in the alias itself, with the words
+# typed (\!*), since a list variable drops its empty words when it is
+# expanded. What comes before and after it is text that the alias
+# evaluates, kept in two variables.
+set __vtrail_before = ''
 foreach __vtrail_line ( \
   'if ($?VTRAIL) then' \
   '  set __vtrail_program = $VTRAIL:q' \
@@ -47,52 +55,37 @@ foreach __vtrail_line ( \
   'if ($?__vtrail_cycle) then' \
   '  set __vtrail_mode = c$__vtrail_cycle:q' \
   'endif' \
-  'set __vtrail_print = 0' \
-  'if ($#__vtrail_argv) then' \
-  '  switch ($__vtrail_argv[1]:q)' \
-  '  case --help:' \
-  '  case --version:' \
-  '  case --list:' \
-  '  case --null:' \
-  '  case --complete:' \
-  '    set __vtrail_print = 1' \
-  '    breaksw' \
-  '  case --?*:' \
-  '    set __vtrail_mode = n' \
-  '    breaksw' \
-  '  endsw' \
-  'endif' \
-  'set __vtrail_status = 1' \
-  'if ($__vtrail_print) then' \
-  '  $__vtrail_program:q $__vtrail_argv:q' \
-  '  set __vtrail_status = $status' \
-  'else' \
-  '  set __vtrail_file = "`mktemp`"' \
-  '  env LC_ALL=C sh -c $__vtrail_sh:q $__vtrail_program:q $__vtrail_mode:q $__vtrail_argv:q >! $__vtrail_file:q' \
-  '  set __vtrail_out = ( "`cat $__vtrail_file:q`" )' \
-  '  rm -f $__vtrail_file:q' \
-  '  if ($#__vtrail_out) then' \
+  'set __vtrail_file = "`mktemp -q`"' \
+)
+  set __vtrail_before = $__vtrail_before:q$__vtrail_line:q$__vtrail_nl:q
+end
+set __vtrail_after = ''
+foreach __vtrail_line ( \
+  'if ($__vtrail_file:q != "") then' \
+  '  if (-s $__vtrail_file:q) then' \
+  '    set __vtrail_out = ( "`cat $__vtrail_file:q`" )' \
   '    set __vtrail_status = $__vtrail_out[1]:s/s//' \
-  '  endif' \
-  '  if ($__vtrail_status == 0 && $#__vtrail_out < 4) then' \
-  '    echo "v: vtrail wrote no cd command; the directory stays" > /dev/stderr' \
-  '    set __vtrail_status = 1' \
-  '  else if ($__vtrail_status == 0) then' \
-  '    set __vtrail_path = $__vtrail_out[4]:s/x//:q' \
-  '    eval $__vtrail_unmark[1]:q$__vtrail_out[3]:s/m//:q$__vtrail_unmark[2]:q' \
-  '    chdir $__vtrail_path:q' \
-  '    if ($status) then' \
+  '    if ($__vtrail_status == 0 && $#__vtrail_out < 4) then' \
+  '      echo "v: vtrail wrote no cd command; the directory stays" > /dev/stderr' \
   '      set __vtrail_status = 1' \
-  '    else if ($__vtrail_out[2]:q != c) then' \
-  '      set __vtrail_cycle = $__vtrail_out[2]:s/c//:q' \
+  '    else if ($__vtrail_status == 0) then' \
+  '      set __vtrail_path = $__vtrail_out[4]:s/x//:q' \
+  '      eval $__vtrail_unmark[1]:q$__vtrail_out[3]:s/m//:q$__vtrail_unmark[2]:q' \
+  '      chdir $__vtrail_path:q' \
+  '      if ($status) then' \
+  '        set __vtrail_status = 1' \
+  '      else if ($__vtrail_out[2]:q != c) then' \
+  '        set __vtrail_cycle = $__vtrail_out[2]:s/c//:q' \
+  '      endif' \
   '    endif' \
   '  endif' \
+  '  rm -f $__vtrail_file:q' \
   'endif' \
-  'unset __vtrail_argv __vtrail_program __vtrail_mode __vtrail_print __vtrail_file __vtrail_out __vtrail_path' \
+  'unset __vtrail_program __vtrail_mode __vtrail_file __vtrail_out __vtrail_path' \
   'eval "unset __vtrail_status; ( exit $__vtrail_status )"' \
 )
-  set __vtrail_body = $__vtrail_body:q$__vtrail_line:q$__vtrail_nl:q
+  set __vtrail_after = $__vtrail_after:q$__vtrail_line:q$__vtrail_nl:q
 end
 unset __vtrail_line
 
-alias v 'set __vtrail_argv = (\!*); eval $__vtrail_body:q'
+alias v 'eval $__vtrail_before:q; sh -c $__vtrail_sh:q p$__vtrail_program:q f$__vtrail_file:q $__vtrail_mode:q \!*; set __vtrail_status = $status; eval $__vtrail_after:q'

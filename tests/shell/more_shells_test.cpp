@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <random>
 #include <string>
@@ -39,7 +40,7 @@ struct Shell {
   // of v --list .c as captured output, and $PWD.
   const char* cycle;
   // A cd of the user's own that prints "hijacked", VTRAIL set to $FAKE,
-  // v 'a b' '*', then $PWD.
+  // v 'a b' '' '*', then $PWD.
   const char* ownCd;
   const char* startupFile;  // under HOME
   const char* startupLine;  // @WRAPPER@ for the path
@@ -101,7 +102,7 @@ const std::vector<Shell>& Shells() {
        "source $WRAPPER\n"
        "aliases['cd'] = lambda args: print('hijacked')\n"
        "$VTRAIL = $FAKE\n"
-       "v 'a b' '*'\n"
+       "v 'a b' '' '*'\n"
        "print($PWD)\n",
        ".xonshrc",
        "source '@WRAPPER@'\n",
@@ -135,7 +136,7 @@ const std::vector<Shell>& Shells() {
        "eval (slurp < $E:WRAPPER) &ns=(ns [&edit:=(ns [&add-var~={|n f| set v~ = $f }]) "
        "&cd~=$cd~])\n"
        "set-env VTRAIL $E:FAKE\n"
-       "v 'a b' '*'\n"
+       "v 'a b' '' '*'\n"
        "echo $pwd\n",
        ".config/elvish/rc.elv",
        "eval (slurp < '@WRAPPER@')\n",
@@ -160,7 +161,7 @@ const std::vector<Shell>& Shells() {
        "def --env cd [...a] { print hijacked }\n"
        "source '@WRAPPER@'\n"
        "$env.VTRAIL = $env.FAKE\n"
-       "v 'a b' '*'\n"
+       "v 'a b' '' '*'\n"
        "print $env.PWD\n",
        ".config/nushell/config.nu",
        "source '@WRAPPER@'\n",
@@ -193,7 +194,7 @@ const std::vector<Shell>& Shells() {
        "alias cd 'echo hijacked'\n"
        "source $WRAPPER:q\n"
        "setenv VTRAIL $FAKE:q\n"
-       "v 'a b' '*'\n"
+       "v 'a b' '' '*'\n"
        "/usr/bin/printf '%s\\n' $cwd:q\n",
        ".tcshrc",
        "source '@WRAPPER@'\n",
@@ -223,7 +224,7 @@ const std::vector<Shell>& Shells() {
        "function cd { 'hijacked' }\n"
        ". $env:WRAPPER\n"
        "$env:VTRAIL = $env:FAKE\n"
-       "v 'a b' '*'\n"
+       "v 'a b' '' '*'\n"
        "(Get-Location).ProviderPath\n",
        ".config/powershell/Microsoft.PowerShell_profile.ps1",
        ". '@WRAPPER@'\n",
@@ -361,7 +362,7 @@ TEST_P(MoreShellsTest, RunsVtrailAndTheBuiltinCd) {
   EXPECT_EQ(run.output, root_ + "/plain/target\n");
   // PowerShell 7 enters paths of any length and says so first.
   const std::string reach = std::string(GetParam().name) == "pwsh" ? "--long-paths\n" : "";
-  EXPECT_EQ(ReadFile(scratch_.path() + "/args"), reach + "--cycle\n\na b\n*\n");
+  EXPECT_EQ(ReadFile(scratch_.path() + "/args"), reach + "--cycle\n\na b\n\n*\n");
 }
 
 // Windows PowerShell 5.1 has no ArgumentList: v hands the program one
@@ -409,6 +410,56 @@ TEST_P(MoreShellsTest, XonshHandsOnItsOwnEnvironment) {
           {}, {"BIN=" + bin});
   EXPECT_EQ(run.output, root_ + "/link/inner/sub\n");
   EXPECT_EQ(run.errors, "");
+}
+
+// tcsh's v reads the program's answer from a temporary file: where none
+// can be made it says so once and stays, and a Ctrl-C while the program
+// runs leaves no file behind.
+TEST_P(MoreShellsTest, TcshSaysOnceWhenNoTemporaryFileCanBeMade) {
+  if (std::string(GetParam().name) != "tcsh") GTEST_SKIP() << "tcsh only";
+  ASSERT_TRUE(MakeDirectories(root_ + "/xyz"));
+  const ProcessResult run =
+      Run("source $WRAPPER:q\n"
+          "cd $ROOT:q\n"
+          "setenv TMPDIR $ROOT:q/missing\n"
+          "v .xy\n"
+          "/usr/bin/printf '%s %s\\0' $status $cwd:q\n");
+  EXPECT_EQ(run.output, "1 " + root_ + '\0');
+  EXPECT_EQ(run.errors, "v: could not make a temporary file; the directory stays\n");
+}
+
+TEST_P(MoreShellsTest, TcshLeavesNoTemporaryFileAfterCtrlC) {
+  if (std::string(GetParam().name) != "tcsh") GTEST_SKIP() << "tcsh only";
+  if (!HaveProgram("tmux")) FAIL() << "tmux is not installed (tools/test installs it)";
+  const std::string temporary = scratch_.path() + "/tmp";
+  const std::string started = scratch_.path() + "/started";
+  const std::string fake = scratch_.path() + "/fake";
+  ASSERT_TRUE(MakeDirectories(temporary));
+  ASSERT_TRUE(WriteFile(fake, "#!/bin/sh\n: > \"$STARTED\"\nexec sleep 600\n"));
+  ASSERT_EQ(chmod(fake.c_str(), 0755), 0);
+  ASSERT_TRUE(WriteFile(home_ + "/.tcshrc", "source '" + Wrapper() + "'\n"));
+  std::vector<std::string> environment;
+  for (const std::string& entry : Environment())
+    if (entry.rfind("VTRAIL=", 0) != 0) environment.push_back(entry);
+  environment.insert(environment.end(),
+                     {"VTRAIL=" + fake, "TMPDIR=" + temporary, "STARTED=" + started});
+  TmuxSession session(scratch_.path(), environment);
+  ASSERT_TRUE(session.Start({"tcsh"}, root_)) << session.error();
+  ASSERT_TRUE(
+      WaitUntil([&] { return session.Screen().find_first_not_of(" \n") != std::string::npos; }, 60))
+      << "the shell showed nothing";
+  for (int attempt = 0; attempt < 6 && !FileExists(started); ++attempt) {
+    if (attempt > 0) session.Press({"C-c"});
+    session.Type("v .xy");
+    WaitUntil([&] { return FileExists(started); }, 20);
+  }
+  ASSERT_TRUE(FileExists(started)) << session.Screen();
+  session.Press({"C-c"});
+  const auto empty = [&] {
+    std::error_code error;
+    return std::filesystem::is_empty(temporary, error) && !error;
+  };
+  EXPECT_TRUE(WaitUntil(empty, 20)) << "a temporary file was left behind";
 }
 
 // Text as a terminal shows it: colour and other control sequences gone.
