@@ -36,10 +36,12 @@ if "%vtrail_first%"=="--version" goto print
 if "%vtrail_first%"=="--list" goto print
 if "%vtrail_first%"=="--null" goto print
 if "%vtrail_first%"=="--complete" goto print
-rem A command line without options cycles.
+rem A command line without options, or with --nth or --pick, cycles.
 set "vtrail_cycles="
 if not "%vtrail_first:~0,2%"=="--" set "vtrail_cycles=1"
 if "%vtrail_first%"=="--" set "vtrail_cycles=1"
+if "%vtrail_first%"=="--nth" set "vtrail_cycles=1"
+if "%vtrail_first%"=="--pick" set "vtrail_cycles=1"
 
 rem A folder of its own for this run: md fails when the name is taken.
 set /a vtrail_tries=0

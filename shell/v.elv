@@ -31,10 +31,11 @@ fn v {|@args|
     (external $program) $@args
     return
   }
-  # A command line without options cycles: the program is handed the state
-  # of the last run, and hands back the next on a line of its own.
+  # A command line without options, or with --nth or --pick, cycles: the
+  # program is handed the state of the last run, and hands back the next
+  # on a line of its own.
   var script = (
-    if (and (str:has-prefix $first --) (!=s $first --)) {
+    if (and (str:has-prefix $first --) (not (has-value [-- --nth --pick] $first))) {
       (external $program) $@args | slurp
     } else {
       (external $program) --cycle $cycle $@args | slurp

@@ -26,10 +26,10 @@ function v --description 'Change to the directory vtrail finds by abbreviation'
     # read -z takes the whole output as one string, newlines and all. (A
     # command substitution would do the same, but would not send the
     # program's standard error where v's goes.) A command line without
-    # options cycles: the program is handed the state of the last run, and
-    # hands back the next on a line of its own.
+    # options, or with --nth or --pick, cycles: the program is handed the
+    # state of the last run, and hands back the next on a line of its own.
     set -l script
-    if string match -q -- '--?*' "$argv[1]"
+    if string match -q -- '--?*' "$argv[1]"; and not contains -- "$argv[1]" --nth --pick
         command $program $argv | read -z script
     else
         set -l state

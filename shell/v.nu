@@ -24,9 +24,10 @@ def --env --wrapped v [...args: string] {
     run-external $program ...$args
     return
   }
-  # A command line without options cycles: the program is handed the state
-  # of the last run, and hands back the next on a line of its own.
-  let cycling = not (($first | str starts-with '--') and $first != '--')
+  # A command line without options, or with --nth or --pick, cycles: the
+  # program is handed the state of the last run, and hands back the next
+  # on a line of its own.
+  let cycling = not (($first | str starts-with '--') and not ($first in ['--' '--nth' '--pick']))
   let command = if $cycling {
     ['--cycle' ($env.__vtrail_cycle? | default '') ...$args]
   } else {

@@ -65,9 +65,10 @@ function v {
         }
         return
     }
-    # A command line without options cycles: the program is handed the
-    # state of the last run, and hands back the next on a line of its own.
-    if (-not $first.StartsWith('--') -or $first -eq '--') {
+    # A command line without options, or with --nth or --pick, cycles: the
+    # program is handed the state of the last run, and hands back the next
+    # on a line of its own.
+    if (-not $first.StartsWith('--') -or $first -in @('--', '--nth', '--pick')) {
         $state = if ($global:__vtrail_cycle) { $global:__vtrail_cycle } else { '' }
         $arguments = @('--cycle', $state) + $arguments
     }

@@ -38,9 +38,10 @@ v() {
 
   # The script, a blank, then the program's exit status. The status is
   # printed from inside the if so that errexit cannot end the substitution
-  # before it. A command line without options cycles: the program is handed
-  # the state of the last run.
+  # before it. A command line without options, or with --nth or --pick,
+  # cycles: the program is handed the state of the last run.
   case ${1-} in
+  --nth | --pick) set -- "$(if command "${VTRAIL:-vtrail}" --cycle "${__vtrail_cycle-}" "$@"; then printf ' 0'; else printf ' %s' "$?"; fi)" ;;
   --?*) set -- "$(if command "${VTRAIL:-vtrail}" "$@"; then printf ' 0'; else printf ' %s' "$?"; fi)" ;;
   *) set -- "$(if command "${VTRAIL:-vtrail}" --cycle "${__vtrail_cycle-}" "$@"; then printf ' 0'; else printf ' %s' "$?"; fi)" ;;
   esac

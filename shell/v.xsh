@@ -59,9 +59,10 @@ def _vtrail_v(args, stdin=None, stdout=None):
         out.flush()
         return run.returncode
     command = [program, *args]
-    # A command line without options cycles: the program is handed the
-    # state of the last run, and hands back the next on a line of its own.
-    if not args or not args[0].startswith("--") or args[0] == "--":
+    # A command line without options, or with --nth or --pick, cycles: the
+    # program is handed the state of the last run, and hands back the next
+    # on a line of its own.
+    if not args or not args[0].startswith("--") or args[0] in ("--", "--nth", "--pick"):
         command[1:1] = ["--cycle", __xonsh__.ctx.get("__vtrail_cycle", "")]
     run = run_program(command)
     if run is None:

@@ -34,9 +34,10 @@ function v {
     emulate -L zsh
     setopt no_multibyte
     local script code
-    # A command line without options cycles: the program is handed the
-    # state of the last run, and hands back the next on a line of its own.
-    if [[ ${1-} == --?* ]]; then
+    # A command line without options, or with --nth or --pick, cycles: the
+    # program is handed the state of the last run, and hands back the next
+    # on a line of its own.
+    if [[ ${1-} == --?* && ${1-} != --nth && ${1-} != --pick ]]; then
       script=$(command "${VTRAIL:-vtrail}" "$@")
     else
       script=$(command "${VTRAIL:-vtrail}" --cycle "${__vtrail_cycle-}" "$@")

@@ -11,6 +11,7 @@
 #include "output/matches.h"
 #include "output/pick.h"
 #include "output/report.h"
+#include "output/result_script.h"
 #include "search/start_state.h"
 
 namespace {
@@ -73,6 +74,10 @@ int Complete(int restCount, char** rest) {
   return CompleteLastArgument(marked ? "." : "");
 }
 
+std::vector<std::string> Arguments(int restCount, char** rest) {
+  return std::vector<std::string>(rest + 1, rest + restCount);
+}
+
 }  // namespace
 
 int RunCommand(int argc, char** argv) {
@@ -92,12 +97,25 @@ int RunCommand(int argc, char** argv) {
       return SetUpSearch(restCount, rest, false) ? ReportFirstMatch() : 1;
     case CommandMode::kList:
       return SetUpSearch(restCount, rest, false) ? ListMatches(options.nullSeparated) : 1;
-    case CommandMode::kNth:
-      return SetUpSearch(restCount, rest, false) ? EmitNthMatch(options.nth) : 1;
-    case CommandMode::kPick:
-      return SetUpSearch(restCount, rest, false) ? PickMatch() : 1;
+    case CommandMode::kNth: {
+      if (!options.cycleState)
+        return SetUpSearch(restCount, rest, false) ? EmitNthMatch(options.nth) : 1;
+      const std::string start = StartOfNewCycle();
+      return SetUpSearch(restCount, rest, false)
+                 ? EmitNumberedMatch(options.nth, start, Arguments(restCount, rest))
+                 : 1;
+    }
+    case CommandMode::kPick: {
+      const std::string start = options.cycleState ? StartOfNewCycle() : "";
+      PickedMatch picked;
+      const int status = SetUpSearch(restCount, rest, false) ? PickMatch(&picked) : 1;
+      if (status != 0) return status;
+      if (!options.cycleState) return EmitScript(picked.script);
+      return EmitChosenMatch(picked.number, picked.landed, picked.script, start,
+                             Arguments(restCount, rest));
+    }
     case CommandMode::kCycle: {
-      const std::vector<std::string> arguments(rest + 1, rest + restCount);
+      const std::vector<std::string> arguments = Arguments(restCount, rest);
       std::string start;
       const uint64_t previous = ResumeCycle(options.cycleState, arguments, &start);
       if (!SetUpSearch(restCount, rest, false)) return 1;

@@ -118,13 +118,17 @@ bool DecodeCycleState(const char* text, CycleState* state) {
          ParseHex(fields[4], &state->arguments);
 }
 
+std::string StartOfNewCycle() {
+  const char* current = host::ReadWholeCurrentDirectory();
+  return current ? current : "";
+}
+
 uint64_t ResumeCycle(const char* text, const std::vector<std::string>& arguments,
                      std::string* start) {
-  const char* current = host::ReadWholeCurrentDirectory();
-  *start = current ? current : "";
+  *start = StartOfNewCycle();
   CycleState previous;
-  if (!current || !DecodeCycleState(text, &previous) ||
-      previous.arguments != ArgumentsHash(arguments) || previous.landed != PathHash(current) ||
+  if (start->empty() || !DecodeCycleState(text, &previous) ||
+      previous.arguments != ArgumentsHash(arguments) || previous.landed != PathHash(*start) ||
       !host::EnterWholeDirectory(previous.start.c_str()))
     return 0;
   *start = previous.start;
@@ -141,8 +145,21 @@ int EmitCycledMatch(uint64_t previous, const std::string& start,
   if (matches.empty()) return ReportNotFound();
   const uint64_t index = matches.size() > previous ? previous : previous % matches.size();
   const Match& next = matches[index];
-  if (start.size() > kLongestStart) return EmitScript(next.script);
-  const CycleState state{PathHash(next.landed), start, index + 1, ArgumentsHash(arguments)};
+  return EmitChosenMatch(index + 1, next.landed, next.script, start, arguments);
+}
+
+int EmitNumberedMatch(uint64_t n, const std::string& start,
+                      const std::vector<std::string>& arguments) {
+  for (uint64_t k = 0; k < n; ++k) {
+    if (!FindNextMatch()) return ReportTooFewMatches(k, n);
+  }
+  return EmitChosenMatch(n, WholeMatchPath(), MatchScript(), start, arguments);
+}
+
+int EmitChosenMatch(uint64_t number, const std::string& landed, const std::string& script,
+                    const std::string& start, const std::vector<std::string>& arguments) {
+  if (start.size() > kLongestStart) return EmitScript(script);
+  const CycleState state{PathHash(landed), start, number, ArgumentsHash(arguments)};
   const char* comment = host::kScriptDialect == host::ScriptDialect::kCmd ? "rem " : "# ";
-  return EmitScript(comment + EncodeCycleState(state) + "\n" + next.script);
+  return EmitScript(comment + EncodeCycleState(state) + "\n" + script);
 }

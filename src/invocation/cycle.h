@@ -36,11 +36,25 @@ bool DecodeCycleState(const char* text, CycleState* state);
 uint64_t ResumeCycle(const char* text, const std::vector<std::string>& arguments,
                      std::string* start);
 
+// Where a run that does not go on from the last one starts: the whole
+// current directory ("" when it cannot be read).
+std::string StartOfNewCycle();
+
 // Writes the state line and the result script of the match after match
 // `previous` (the first after the last), or the not-found texts when there
 // is none at all. A start directory too long to keep gets no state line.
 // Returns the exit status.
 int EmitCycledMatch(uint64_t previous, const std::string& start,
                     const std::vector<std::string>& arguments);
+
+// --nth with cycling: the state line and the result script of match n, or
+// how many matches there are when there are fewer. Returns the exit status.
+int EmitNumberedMatch(uint64_t n, const std::string& start,
+                      const std::vector<std::string>& arguments);
+
+// The state line and the result script of a match chosen by its number
+// (--pick with cycling). Returns the exit status.
+int EmitChosenMatch(uint64_t number, const std::string& landed, const std::string& script,
+                    const std::string& start, const std::vector<std::string>& arguments);
 
 #endif  // VTRAIL_INVOCATION_CYCLE_H_

@@ -77,8 +77,15 @@ bool ParseCount(const char* text, uint64_t* count) {
 
 bool IsOption(const char* argument) { return argument[0] == '-' && argument[1] == '-'; }
 
+// The modes that choose one match go on with the wrappers' cycling: the
+// next plain run goes on from the match they led to.
+bool ChoosesOneMatch(CommandMode mode) {
+  return mode == CommandMode::kNth || mode == CommandMode::kPick;
+}
+
 bool SetMode(CommandOptions* options, CommandMode mode, const char* name) {
-  if (options->mode != CommandMode::kPlain)
+  const bool withCycling = options->mode == CommandMode::kCycle && ChoosesOneMatch(mode);
+  if (options->mode != CommandMode::kPlain && !withCycling)
     return RefuseOption(std::string(name) + " does not go with another mode");
   options->mode = mode;
   return true;
@@ -123,7 +130,8 @@ bool ParseOptions(int argc, char** argv, CommandOptions* options) {
     } else if (std::strcmp(option, "--pick") == 0) {
       taken = SetMode(options, CommandMode::kPick, option);
     } else if (std::strcmp(option, "--cycle") == 0) {
-      taken = SetMode(options, CommandMode::kCycle, option);
+      if (options->cycleState || !ChoosesOneMatch(options->mode))
+        taken = SetMode(options, CommandMode::kCycle, option);
       if (taken && i >= argc) taken = RefuseOption("--cycle takes the state the wrapper kept");
       if (taken) options->cycleState = argv[i++];
     } else if (std::strcmp(option, "--complete") == 0) {

@@ -19,10 +19,12 @@ enum class CommandMode {
 
 struct CommandOptions {
   CommandMode mode;
-  bool nullSeparated;      // --null: NUL after each match instead of a line feed
-  uint64_t nth;            // for kNth
-  const char* cycleState;  // for kCycle: what the last cycling run handed back
-  int firstArgument;       // argv index of the first argument after the options
+  bool nullSeparated;  // --null: NUL after each match instead of a line feed
+  uint64_t nth;        // for kNth
+  // What the last cycling run handed back: for kCycle, and with kNth and
+  // kPick, whose match the next cycling run goes on from.
+  const char* cycleState;
+  int firstArgument;  // argv index of the first argument after the options
 };
 
 // Takes the options off the front of argv; --help and --version end the

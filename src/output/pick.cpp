@@ -26,7 +26,7 @@ int KeyIndex(int key, std::size_t shown) {
 
 }  // namespace
 
-int PickMatch() {
+int PickMatch(PickedMatch* picked) {
   // A screen holds the matches and the line that asks; the keys run out
   // after 35.
   const int rows = host::ConsoleRows();
@@ -34,12 +34,14 @@ int PickMatch() {
   bool more = FindNextMatch();
   if (!more) return ReportNotFound();
   CloseProgressLine();
+  uint64_t shownBefore = 0;
   for (;;) {
-    std::vector<std::string> scripts;
+    std::vector<std::string> scripts, paths;
     while (more && scripts.size() < perScreen) {
       scripts.push_back(MatchScript());
+      paths.push_back(WholeMatchPath());
       const std::string line =
-          std::string(1, kKeys[scripts.size() - 1]) + "  " + ShownSafely(WholeMatchPath());
+          std::string(1, kKeys[scripts.size() - 1]) + "  " + ShownSafely(paths.back());
       host::TerminalWrite((line + "\n\r").c_str());
       more = FindNextMatch();
     }
@@ -54,10 +56,13 @@ int PickMatch() {
       const int chosen = KeyIndex(key, scripts.size());
       if (chosen >= 0) {
         host::TerminalWrite(std::string(1, kKeys[chosen]).append("\n\r").c_str());
-        return host::WriteStandardOutput(scripts[chosen].data(), scripts[chosen].size()) ? 0 : 1;
+        const auto index = static_cast<std::size_t>(chosen);
+        *picked = {shownBefore + index + 1, scripts[index], paths[index]};
+        return 0;
       }
       if (key == ' ' && more) break;
     }
+    shownBefore += scripts.size();
     host::TerminalWrite("\n\r");
   }
 }

@@ -156,6 +156,36 @@ TEST(Cycle, StartsHereWhereTheFirstRunStarted) {
   EXPECT_EQ(Cycle(world, run.state, {".sub"}).script, "cd \\top\\sub1");
 }
 
+// A match chosen by --nth or --pick is where the plain command typed again
+// there goes on from: the match after it.
+TEST(Cycle, GoesOnFromAMatchChosenByNumberOrPick) {
+  SimWorld world = MatchesWorld();
+  const std::vector<std::string> arguments = {"ab", "gh"};
+  std::vector<std::string> nth = {"--nth", "2"};
+  nth.insert(nth.end(), arguments.begin(), arguments.end());
+  Cycled run = Cycle(world, "", nth);
+  EXPECT_EQ(run.script, "cd \\ab2\\gh1");
+  ASSERT_FALSE(run.state.empty());
+  world.currentDirectory = "\\ab2\\gh1";
+  EXPECT_EQ(Cycle(world, run.state, arguments).script, "cd \\ab2\\gh2");
+  // Asked for by number, a match is that match, wherever the last run led.
+  EXPECT_EQ(Cycle(world, run.state, nth).script, "cd \\ab2\\gh1");
+
+  world.consoleKeys = "3";
+  run = Cycle(world, "", {"--pick", "ab", "gh"});
+  EXPECT_EQ(run.script, "cd \\ab2\\gh2");
+  world.currentDirectory = "\\ab2\\gh2";
+  EXPECT_EQ(Cycle(world, run.state, arguments).script, "cd \\xab\\ghost");
+
+  // Fewer matches than asked for: how many there are, as without cycling.
+  const RunResult few = RunVtrail(MatchesWorld(), {"--cycle", "", "--nth", "9", "ab", "gh"});
+  const RunResult plain = RunVtrail(MatchesWorld(), {"--nth", "9", "ab", "gh"});
+  EXPECT_EQ(few.console, plain.console);
+  EXPECT_NE(few.console.find("4"), std::string::npos) << few.console;
+  EXPECT_EQ(few.output, "");
+  EXPECT_EQ(few.status, 1);
+}
+
 TEST(Cycle, KeepsThePlainTextsOnAMiss) {
   const RunResult run = RunVtrail(MatchesWorld(), {"--cycle", "", "d:", "zz"});
   EXPECT_EQ(run.console, "searching D:\n\r" + kMissing);

@@ -41,6 +41,23 @@ TEST(Options, RefusedWithAMessage) {
        1},
       {{"--null", "ab"}, "vtrail: --null goes with --list" + tail, "", 1},
       {{"--list", "--nth", "2", "ab"}, "vtrail: --nth does not go with another mode" + tail, "", 1},
+      // Cycling goes with --nth and --pick only, and once.
+      {{"--cycle", "", "--list", "ab"},
+       "vtrail: --list does not go with another mode" + tail,
+       "",
+       1},
+      {{"--list", "--cycle", "", "ab"},
+       "vtrail: --cycle does not go with another mode" + tail,
+       "",
+       1},
+      {{"--cycle", "", "--cycle", "", "ab"},
+       "vtrail: --cycle does not go with another mode" + tail,
+       "",
+       1},
+      {{"--cycle", "", "--pick", "--nth", "2", "ab"},
+       "vtrail: --nth does not go with another mode" + tail,
+       "",
+       1},
   };
   for (const auto& c : cases) CheckRun(MatchesWorld(), c);
 }

@@ -37,7 +37,8 @@ struct Shell {
   // and the current directory's bytes, NUL after each.
   const char* landEach;
   // cd $ROOT/cyc, v .c four times printing $PWD after each; then the lines
-  // of v --list .c as captured output, and $PWD.
+  // of v --list .c as captured output, and $PWD; then v --nth 2 .c and
+  // v .c, and $PWD.
   const char* cycle;
   // A cd of the user's own that prints "hijacked", VTRAIL set to $FAKE,
   // v 'a b' '' '*', then $PWD.
@@ -98,6 +99,9 @@ const std::vector<Shell>& Shells() {
        "    print($PWD)\n"
        "cd $ROOT/cyc\n"
        "print($(v --list .c), end='')\n"
+       "print($PWD)\n"
+       "v --nth 2 .c\n"
+       "v .c\n"
        "print($PWD)\n",
        "source $WRAPPER\n"
        "aliases['cd'] = lambda args: print('hijacked')\n"
@@ -130,6 +134,9 @@ const std::vector<Shell>& Shells() {
        "for step [1 2 3 4] { v .c; echo $pwd }\n"
        "cd $E:ROOT/cyc\n"
        "print (v --list .c | slurp)\n"
+       "echo $pwd\n"
+       "v --nth 2 .c\n"
+       "v .c\n"
        "echo $pwd\n",
        "fn cd {|@a| echo hijacked }\n"
        "var v~\n"
@@ -157,6 +164,9 @@ const std::vector<Shell>& Shells() {
        "for step in [1 2 3 4] { v .c; print $env.PWD }\n"
        "cd $\"($env.ROOT)/cyc\"\n"
        "print -n (v --list .c | collect)\n"
+       "print $env.PWD\n"
+       "v --nth 2 .c\n"
+       "v .c\n"
        "print $env.PWD\n",
        "def --env cd [...a] { print hijacked }\n"
        "source '@WRAPPER@'\n"
@@ -190,6 +200,9 @@ const std::vector<Shell>& Shells() {
        "end\n"
        "cd $ROOT:q/cyc\n"
        "v --list .c\n"
+       "/usr/bin/printf '%s\\n' $cwd:q\n"
+       "v --nth 2 .c\n"
+       "v .c\n"
        "/usr/bin/printf '%s\\n' $cwd:q\n",
        "alias cd 'echo hijacked'\n"
        "source $WRAPPER:q\n"
@@ -219,6 +232,9 @@ const std::vector<Shell>& Shells() {
        "foreach ($step in 1..4) { v .c; (Get-Location).ProviderPath }\n"
        "Set-Location -LiteralPath \"$env:ROOT/cyc\"\n"
        "v --list .c\n"
+       "(Get-Location).ProviderPath\n"
+       "v --nth 2 .c\n"
+       "v .c\n"
        "(Get-Location).ProviderPath\n",
        "function Set-Location { 'hijacked' }\n"
        "function cd { 'hijacked' }\n"
@@ -338,14 +354,15 @@ TEST_P(MoreShellsTest, MissFailsAndStays) {
 }
 
 // Typed again where it led: the next match, then round to the first; the
-// printing options print, and the directory stays.
+// printing options print, and the directory stays; after --nth 2, the
+// third.
 TEST_P(MoreShellsTest, CyclesAndPassesPrintingOptionsThrough) {
   for (const char* dir : {"cyc/c1", "cyc/c2", "cyc/xc"})
     ASSERT_TRUE(MakeDirectories(root_ + "/" + dir));
   const ProcessResult run = Run(GetParam().cycle);
   const std::string cyc = root_ + "/cyc/";
   EXPECT_EQ(run.output, cyc + "c1\n" + cyc + "c2\n" + cyc + "xc\n" + cyc + "c1\n" + cyc + "c1\n" +
-                            cyc + "c2\n" + cyc + "xc\n" + root_ + "/cyc\n");
+                            cyc + "c2\n" + cyc + "xc\n" + root_ + "/cyc\n" + cyc + "xc\n");
   EXPECT_EQ(run.errors, "");
 }
 

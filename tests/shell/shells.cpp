@@ -76,7 +76,7 @@ const ShellScripts kShScripts = {
     "for step in 1 2 3 4 5; do v \".it's\" || exit 92; printf '%s\\n' \"$PWD\"; done\n"
     "cd -- \"$ROOT/cyc\" && v \".it's\" && printf '%s\\n' \"$PWD\"\n"
     "cd -- \"$ROOT/cyc\" && v \".it'\" && v \".it'\" && printf '%s\\n' \"$PWD\"\n"
-    "cd -- \"$ROOT/cyc\" && v --nth 3 \".it's\" && printf '%s\\n' \"$PWD\"\n",
+    "cd -- \"$ROOT/cyc\" && v --nth 2 \".it's\" && v \".it's\" && printf '%s\\n' \"$PWD\"\n",
     // printing
     ". \"$WRAPPER\" || exit 90\n"
     "cd -- \"$ROOT/cyc\" || exit 91\n"
@@ -167,7 +167,7 @@ const ShellScripts kFishScripts = {
     "for step in 1 2 3 4 5; v \".it's\"; or exit 92; printf '%s\\n' $PWD; end\n"
     "cd $ROOT/cyc; and v \".it's\"; and printf '%s\\n' $PWD\n"
     "cd $ROOT/cyc; and v \".it'\"; and v \".it'\"; and printf '%s\\n' $PWD\n"
-    "cd $ROOT/cyc; and v --nth 3 \".it's\"; and printf '%s\\n' $PWD\n",
+    "cd $ROOT/cyc; and v --nth 2 \".it's\"; and v \".it's\"; and printf '%s\\n' $PWD\n",
     // printing
     "source $WRAPPER; or exit 90\n"
     "cd $ROOT/cyc; or exit 91\n"

@@ -63,7 +63,8 @@ TEST_P(WrapperTerminalTest, TabCompletesAfterOptions) {
 }
 
 // --pick through the wrapper: the key chosen on the terminal decides where
-// the shell lands; Esc leaves it where it is.
+// the shell lands, and cycling goes on from there; Esc leaves it where it
+// is.
 TEST_P(WrapperTerminalTest, PicksOnTheTerminal) {
   const Shell& shell = GetParam();
   if (!HaveProgram("tmux")) FAIL() << "tmux is not installed (tools/test installs it)";
@@ -77,6 +78,11 @@ TEST_P(WrapperTerminalTest, PicksOnTheTerminal) {
   session->Press({"2"});
   ASSERT_TRUE(WaitForContent(out_ + "/pwd", 60)) << session->Screen();
   EXPECT_EQ(ReadFile(out_ + "/pwd"), "0 " + root_ + "/pick/p2");
+  // Typed again without --pick, v goes on to the match after the one picked.
+  std::remove((out_ + "/pwd").c_str());
+  session->Type("v .p" + record);
+  ASSERT_TRUE(WaitForContent(out_ + "/pwd", 60)) << session->Screen();
+  EXPECT_EQ(ReadFile(out_ + "/pwd"), "0 " + root_ + "/pick/xp");
   std::remove((out_ + "/pwd").c_str());
   session->Type("cd ..");
   session->Type("v --pick .p" + record);

@@ -113,7 +113,8 @@ TEST(Wrapper, RemovesItsTemporaryFolder) {
 }
 
 // Typed again where it led, v goes to the next match, then round to the
-// first; the one variable it keeps holds hexadecimal digits alone.
+// first, also after a match chosen by number; the one variable it keeps
+// holds hexadecimal digits alone.
 TEST(Wrapper, CyclesThroughTheMatches) {
   Ran ran = InCmd("v ab gh & cd & v ab gh & cd & v ab gh & cd & cd \\ & v ab gh & cd");
   EXPECT_EQ(
@@ -133,6 +134,10 @@ TEST(Wrapper, CyclesThroughTheMatches) {
     const std::string state = ran.output.substr(at + 15);
     EXPECT_EQ(state.find_first_not_of("0123456789abcdef"), state.size() - 2) << state;
   }
+  // After --nth 2, typed again without it: the third.
+  for (const char* dir : {"\\nt\\n1", "\\nt\\n2", "\\nt\\n3"}) MakeDirectory('e', dir);
+  EXPECT_EQ(InCmd("v --nth 2 e: nt n & cd & v e: nt n & cd").output,
+            "E:\\nt\\n2\r\nE:\\nt\\n3\r\n");
 }
 
 // --pick through v.cmd: the key pressed on the console decides where cmd
