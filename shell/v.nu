@@ -7,7 +7,7 @@
 # program is vtrail from PATH, or whatever the environment variable VTRAIL
 # names. Typed again in the directory it led to, the same v goes on to the
 # next match; --help, --version and --list print what the program prints.
-# A miss is an error, as a failing command is in nushell.
+# A miss fails as a failing command does in nushell.
 #
 # Nothing the program writes is run as code: v takes the path out of the
 # single-quoted word and hands it to the built-in cd (%cd, whatever cd
@@ -16,6 +16,10 @@
 # line feed, control characters) cannot be entered; v says so and stays. The one variable v keeps is
 # $env.__vtrail_cycle, the state of its cycling, which the program hands
 # back as hexadecimal digits.
+
+# Fails with the status as a failing external command does: silently at
+# the prompt, with $env.LAST_EXIT_CODE set, and caught by try.
+def __vtrail_fail [status: int] { ^sh -c 'exit "$1"' sh $status }
 
 def --env --wrapped v [...args: string] {
   let program = if ($env.VTRAIL? | default '' | is-empty) { 'vtrail' } else { $env.VTRAIL }
@@ -36,8 +40,12 @@ def --env --wrapped v [...args: string] {
   let run = (do { run-external $program ...$command } | complete)
   # Without a terminal the program's messages come on standard error.
   if ($run.stderr | is-not-empty) { print -e -n $run.stderr }
+  # A miss, Esc in the picker or Ctrl-C (a signal, below 0; 130 as in
+  # other shells) is no fault of v: the program has said what there is to
+  # say, and v fails as a failing command does in nushell, without a word.
   if $run.exit_code != 0 {
-    error make --unspanned { msg: $"vtrail exited with ($run.exit_code); the directory stays" }
+    __vtrail_fail (if $run.exit_code < 0 { 130 } else { $run.exit_code })
+    return
   }
   if ($run.stdout | describe) == 'binary' {
     error make --unspanned {
@@ -64,12 +72,8 @@ def --env --wrapped v [...args: string] {
   # control characters): where it led elsewhere, v goes back and says so.
   let path = ($inner | str replace --all "'\\''" "'")
   let before = $env.PWD
-  try { %cd $path } catch {
-    error make --unspanned {
-      msg: "v: nushell's cd cannot enter the name of the directory found; the directory stays"
-    }
-  }
-  if $env.PWD != $path {
+  let entered = try { %cd $path; $env.PWD == $path } catch { false }
+  if not $entered {
     %cd $before
     error make --unspanned {
       msg: "v: nushell's cd cannot enter the name of the directory found; the directory stays"

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <random>
 #include <string>
@@ -350,7 +351,7 @@ TEST_P(MoreShellsTest, ReachesEveryNameExactly) {
 TEST_P(MoreShellsTest, MissFailsAndStays) {
   const ProcessResult run = Run(GetParam().landEach, {".zz"});
   EXPECT_EQ(run.output, "1 " + root_ + '\0');
-  EXPECT_NE(run.errors.find(kNotFound), std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors, kNotFound);
 }
 
 // Typed again where it led: the next match, then round to the first; the
@@ -427,6 +428,61 @@ TEST_P(MoreShellsTest, XonshHandsOnItsOwnEnvironment) {
           {}, {"BIN=" + bin});
   EXPECT_EQ(run.output, root_ + "/link/inner/sub\n");
   EXPECT_EQ(run.errors, "");
+}
+
+// Not caught, a miss is the program's one line and the shell's own
+// failure: the rest of the script does not run. (elvish fails with an
+// exception, which it shows with a traceback; PowerShell with an error
+// record that names v.)
+TEST_P(MoreShellsTest, AMissIsOneLineAndAFailure) {
+  const std::map<std::string, std::string> scripts = {
+      {"xonsh", "source $WRAPPER\ncd $ROOT\nv .zz and print('after')\n"},
+      {"nushell", "source '@WRAPPER@'\ncd $env.ROOT\nv .zz\nprint after\n"},
+      {"tcsh", "source $WRAPPER:q\ncd $ROOT:q\nv .zz && echo after\n"},
+  };
+  const auto script = scripts.find(GetParam().name);
+  if (script == scripts.end()) GTEST_SKIP() << "fails with an exception or an error record";
+  const ProcessResult run = Run(script->second);
+  EXPECT_EQ(run.errors, kNotFound);
+  EXPECT_EQ(run.output, "");
+  EXPECT_NE(run.status, 0);
+}
+
+// Ctrl-C while the program runs ends v without a word of its own, as an
+// interrupted command, with status 130.
+TEST_P(MoreShellsTest, NushellTakesCtrlCQuietly) {
+  if (std::string(GetParam().name) != "nushell") GTEST_SKIP() << "nushell only";
+  if (!HaveProgram("tmux")) FAIL() << "tmux is not installed (tools/test installs it)";
+  const std::string started = scratch_.path() + "/started";
+  const std::string fake = scratch_.path() + "/fake";
+  const std::string status = scratch_.path() + "/status";
+  ASSERT_TRUE(WriteFile(fake, "#!/bin/sh\n: > \"$STARTED\"\nexec sleep 600\n"));
+  ASSERT_EQ(chmod(fake.c_str(), 0755), 0);
+  ASSERT_TRUE(MakeDirectories(home_ + "/.config/nushell"));
+  ASSERT_TRUE(WriteFile(home_ + "/.config/nushell/config.nu", "source '" + Wrapper() + "'\n"));
+  std::vector<std::string> environment;
+  for (const std::string& entry : Environment())
+    if (entry.rfind("VTRAIL=", 0) != 0) environment.push_back(entry);
+  environment.insert(environment.end(), {"VTRAIL=" + fake, "STARTED=" + started});
+  TmuxSession session(scratch_.path(), environment);
+  ASSERT_TRUE(session.Start({GetParam().program}, root_)) << session.error();
+  ASSERT_TRUE(
+      WaitUntil([&] { return session.Screen().find_first_not_of(" \n") != std::string::npos; }, 60))
+      << "the shell showed nothing";
+  for (int attempt = 0; attempt < 6 && !FileExists(started); ++attempt) {
+    if (attempt > 0) session.Press({"C-c"});
+    session.Type("v .xy");
+    WaitUntil([&] { return FileExists(started); }, 20);
+  }
+  ASSERT_TRUE(FileExists(started)) << session.Screen();
+  session.Press({"C-c"});
+  for (int attempt = 0; attempt < 6 && ReadFile(status).empty(); ++attempt) {
+    session.Type("$env.LAST_EXIT_CODE | save -f '" + status + "'");
+    WaitUntil([&] { return !ReadFile(status).empty(); }, 20);
+  }
+  EXPECT_EQ(ReadFile(status), "130") << session.Screen();
+  EXPECT_EQ(session.Screen().find("exited with"), std::string::npos) << session.Screen();
+  EXPECT_EQ(session.Screen().find("Error"), std::string::npos) << session.Screen();
 }
 
 // tcsh's v reads the program's answer from a temporary file: where none
