@@ -3,12 +3,16 @@
 // tells subdirectories by d_type, and does nothing else. The next level is
 // entered once a listing is closed, as in the search.
 //
-// Usage: bare_walk held|path LEVELS   (LEVELS 1 lists the current directory)
+// Usage: bare_walk held|path|links LEVELS   (LEVELS 1 lists the current
+//                                            directory)
 //        bare_walk parallel LEVELS THREADS
 //   held: the search's own way: each directory opened relative to its
 //         parent's descriptor, made current with fchdir, read with
 //         getdents64 in large batches.
 //   path: the plain way: chdir by the whole path, opendir/readdir.
+//   links: held, and links to directories followed too, but never into a
+//         directory already on the path (by device and inode), as a
+//         search on a system's root must.
 //   parallel: the floor for listing ahead: THREADS threads take directories
 //         from a shared stack, open each by its whole path and push its
 //         subdirectories, so that as many listings as there are threads
@@ -16,6 +20,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -34,6 +39,9 @@ char path[PATH_MAX];
 std::size_t pathLength;
 long listedDirectories;
 long subdirectories;
+bool followLinks;
+// The directories on the path, by device and inode, in links mode.
+std::vector<std::pair<dev_t, ino_t>> onPath;
 
 bool IsDot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -62,6 +70,16 @@ void Seen(Names* names, const char* name, unsigned char type, int levels) {
   if (levels > 1) Add(names, name);
 }
 
+// A link that leads to a directory not on the path counts as one.
+void SeenLink(int fd, Names* names, const char* name, int levels) {
+  struct stat st;
+  if (fstatat(fd, name, &st, 0) != 0 || !S_ISDIR(st.st_mode)) return;
+  for (const auto& [device, inode] : onPath) {
+    if (st.st_dev == device && st.st_ino == inode) return;
+  }
+  Seen(names, name, DT_DIR, levels);
+}
+
 void ReadHeld(int fd, Names* names, int levels) {
   alignas(struct dirent64) static char buffer[64 * 1024];
   ssize_t got;
@@ -69,7 +87,10 @@ void ReadHeld(int fd, Names* names, int levels) {
     for (ssize_t at = 0; at < got;) {
       const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
       at += entry->d_reclen;
-      Seen(names, entry->d_name, entry->d_type, levels);
+      if (followLinks && entry->d_type == DT_LNK)
+        SeenLink(fd, names, entry->d_name, levels);
+      else
+        Seen(names, entry->d_name, entry->d_type, levels);
     }
   }
 }
@@ -89,6 +110,11 @@ void Walk(int fd, int levels) {
   Names names;
   if (fd >= 0) {
     if (fchdir(fd) != 0) return;
+    if (followLinks) {
+      struct stat st;
+      if (fstat(fd, &st) != 0) return;
+      onPath.emplace_back(st.st_dev, st.st_ino);
+    }
     ReadHeld(fd, &names, levels);
   } else if (!ReadByPath(&names, levels)) {
     return;
@@ -105,6 +131,7 @@ void Walk(int fd, int levels) {
     pathLength += length;
     if (fd >= 0) {
       const int child = openat(fd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
       if (child >= 0) {
         Walk(child, levels - 1);
         close(child);
@@ -115,6 +142,7 @@ void Walk(int fd, int levels) {
     pathLength = saved;
     path[pathLength] = '\0';
   }
+  if (followLinks && fd >= 0) onPath.pop_back();
   std::free(names.text);
 }
 
@@ -172,13 +200,15 @@ void WalkInParallel(int levels, int threads) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool held = argc == 3 && std::strcmp(argv[1], "held") == 0;
+  followLinks = argc == 3 && std::strcmp(argv[1], "links") == 0;
+  const bool held = argc == 3 && (std::strcmp(argv[1], "held") == 0 || followLinks);
   const bool byPath = argc == 3 && std::strcmp(argv[1], "path") == 0;
   const bool parallel = argc == 4 && std::strcmp(argv[1], "parallel") == 0;
   const int levels = argc >= 3 ? std::atoi(argv[2]) : 0;
   const int threads = parallel ? std::atoi(argv[3]) : 1;
   if ((!held && !byPath && !parallel) || levels < 1 || threads < 1 || !getcwd(path, sizeof(path))) {
-    std::fprintf(stderr, "usage: bare_walk held|path LEVELS | bare_walk parallel LEVELS THREADS\n");
+    std::fprintf(stderr,
+                 "usage: bare_walk held|path|links LEVELS | bare_walk parallel LEVELS THREADS\n");
     return 2;
   }
   pathLength = std::strlen(path);

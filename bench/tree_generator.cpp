@@ -24,18 +24,24 @@ unsigned long long NextRandom(unsigned long long* state) {
   std::exit(1);
 }
 
-// Builds the levels below the open directory `parentFd`.
+// Builds the levels below the open directory `parentFd`; with
+// `leafLinks`, the deepest directories get their two links.
 void Populate(int parentFd, const std::string& parentName, const std::vector<int>& fanOuts,
-              std::size_t depth, unsigned long long seed) {
-  if (depth == fanOuts.size()) return;
+              std::size_t depth, unsigned long long seed, bool leafLinks) {
+  if (depth == fanOuts.size()) {
+    if (leafLinks &&
+        (symlinkat(".", parentFd, "X11") != 0 || symlinkat("../..", parentFd, "up") != 0))
+      Fail("cannot link in", parentName);
+    return;
+  }
   for (int i = 0; i < fanOuts[depth]; ++i) {
     const unsigned long long childSeed = seed * 1000003ull + static_cast<unsigned long long>(i) + 1;
     const std::string name = GeneratedName(childSeed, i);
     if (mkdirat(parentFd, name.c_str(), 0755) != 0) Fail("cannot make", parentName + "/" + name);
-    if (depth + 1 == fanOuts.size()) continue;
+    if (depth + 1 == fanOuts.size() && !leafLinks) continue;
     const int fd = openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) Fail("cannot open", parentName + "/" + name);
-    Populate(fd, parentName + "/" + name, fanOuts, depth + 1, childSeed);
+    Populate(fd, parentName + "/" + name, fanOuts, depth + 1, childSeed, leafLinks);
     close(fd);
   }
 }
@@ -75,6 +81,17 @@ void GenerateTree(const std::string& root, const std::vector<int>& fanOuts) {
   if (mkdir(root.c_str(), 0755) != 0) Fail("cannot make", root);
   const int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) Fail("cannot open", root);
-  Populate(fd, root, fanOuts, 0, 1);
+  Populate(fd, root, fanOuts, 0, 1, false);
+  close(fd);
+}
+
+void GenerateRootShapedTree(const std::string& root, const std::vector<int>& fanOuts) {
+  if (mkdir(root.c_str(), 0755) != 0) Fail("cannot make", root);
+  const std::string usr = root + "/usr";
+  if (mkdir(usr.c_str(), 0755) != 0) Fail("cannot make", usr);
+  if (symlink("usr", (root + "/lib").c_str()) != 0) Fail("cannot link", root + "/lib");
+  const int fd = open(usr.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) Fail("cannot open", usr);
+  Populate(fd, usr, fanOuts, 0, 1, true);
   close(fd);
 }

@@ -11,6 +11,12 @@
 // with a message when a directory cannot be made.
 void GenerateTree(const std::string& root, const std::vector<int>& fanOuts);
 
+// A tree shaped like a system's root: `root`/usr, a GenerateTree of the
+// fan-outs; `root`/lib, a link to usr (one subtree under two names); and
+// in every deepest directory a link to itself (X11 -> .) and one to its
+// grandparent (up -> ../..).
+void GenerateRootShapedTree(const std::string& root, const std::vector<int>& fanOuts);
+
 // The name of child `index` of a directory, as GenerateTree makes it; the
 // same seed gives the same name.
 std::string GeneratedName(unsigned long long seed, int index);

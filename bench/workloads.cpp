@@ -269,6 +269,21 @@ std::string FragmentOfFirstEntry(const std::string& tree) {
   return fragment;
 }
 
+// The root-shaped tree of this shape in the cache, generated when missing.
+std::string CachedRootShapedTree(const std::string& cache, const std::vector<int>& fanOuts) {
+  std::string name = "root";
+  for (int fanOut : fanOuts) name += "-" + std::to_string(fanOut);
+  const std::string tree = cache + "/" + name;
+  if (Exists(tree)) return tree;
+  const std::string partial = tree + ".partial";
+  std::filesystem::remove_all(partial);
+  std::printf("generating %s ...\n", tree.c_str());
+  std::fflush(stdout);
+  GenerateRootShapedTree(partial, fanOuts);
+  std::filesystem::rename(partial, tree);
+  return tree;
+}
+
 // A chain of `levels` directories, each named by `quotes` single quotes,
 // in the cache: the result script writes each quote as four bytes.
 std::string CachedQuoteChain(const std::string& cache, int levels, int quotes) {
@@ -308,6 +323,8 @@ int main(int argc, char** argv) {
   const std::string missTree = CachedTree(cache, "miss", {20, 20, 20, 12});
   const std::string wideTree = CachedTree(cache, "wide", {100000});
   const std::string smallTree = CachedTree(cache, "small", {8, 8});
+  const std::vector<int> rootFanOuts = {10, 10, 10, 10};
+  const std::string rootTree = CachedRootShapedTree(cache, rootFanOuts);
   PrintMachine(cache);
 
   std::vector<Workload> workloads;
@@ -418,7 +435,36 @@ int main(int argc, char** argv) {
   cold.runsPerRound = 1;
   cold.cold = true;
 
-  std::vector<const Workload*> all = {&miss, &wide, &startUp, &wrapper};
+  // A system's root in small: one subtree under two names, and in every
+  // deepest directory a link to itself and one to its grandparent, which
+  // a search must never walk into. The floor follows links too, and skips
+  // every directory already on its path.
+  long subtree = 0, below = 1;
+  for (int fanOut : rootFanOuts) subtree += below *= fanOut;
+  const std::string rootWalked = std::to_string(1 + 2 * (subtree + 1)) + " directories listed, " +
+                                 std::to_string(2 + 2 * subtree) + " subdirectories seen";
+  std::vector<std::string> eightLevels = {kVtrail, ".#", "#", "#", "#",
+                                          "#",     "#",  "#", "#", noMatch};
+  eightLevels.erase(eightLevels.begin() + 2);  // .# and seven more: eight wildcard levels
+  Workload rootShaped;
+  rootShaped.name = "root-shaped miss";
+  rootShaped.description =
+      "usr (fan-out 10, 10, 10, 10) and lib -> usr, X11 -> . and up -> ../.. "
+      "in every leaf; v .# and seven more # levels, then " +
+      noMatch;
+  std::vector<std::string> readAheadOff = eightLevels;
+  readAheadOff.insert(readAheadOff.begin(), {"env", "VTRAIL_READ_AHEAD=off"});
+  rootShaped.commands = {
+      {"vtrail", eightLevels, rootTree},
+      {"link walker", {kBareWalk, "links", "9"}, rootTree},
+      {"vtrail, read-ahead off", readAheadOff, rootTree},
+  };
+  rootShaped.expectations = {{1, ""}, {0, rootWalked}, {1, ""}};
+  rootShaped.ratios = {{0, 1, "<=", 1.3}, {0, 2, "<=", 1.05}};
+  rootShaped.rounds = 9;
+  rootShaped.runsPerRound = 1;
+
+  std::vector<const Workload*> all = {&miss, &wide, &startUp, &wrapper, &rootShaped};
   if (DropPageCache()) {
     all.push_back(&cold);
   } else {
@@ -472,5 +518,10 @@ int main(int argc, char** argv) {
   allMet = allMet && memoryMet;
   std::printf("| miss: vtrail peak RSS | <= 32.0 MiB | %s | %s |\n", Mebibytes(missPeak).c_str(),
               memoryMet ? "met" : "MISSED");
+  const long rootPeak = results[4].peakKiB[0];
+  const bool rootMemoryMet = rootPeak <= 16 * 1024;
+  allMet = allMet && rootMemoryMet;
+  std::printf("| root-shaped miss: vtrail peak RSS | <= 16.0 MiB | %s | %s |\n",
+              Mebibytes(rootPeak).c_str(), rootMemoryMet ? "met" : "MISSED");
   return allMet ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "fuzz/expected_run.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -54,11 +55,36 @@ void Insert(std::vector<Candidate>* list, Candidate candidate) {
   list->insert(list->begin() + static_cast<std::ptrdiff_t>(f + 1), std::move(candidate));
 }
 
+// Where a path leads: its directory's entry, null for the root; false
+// when it leads nowhere.
+bool Identify(const SimVolume& volume, const std::string& path, const SimEntry** directory) {
+  Resolved resolved;
+  if (!ResolvePath(volume, path.empty() ? "\\" : path, &resolved)) return false;
+  *directory = resolved.directory;
+  return true;
+}
+
+// The directories of the path from the volume's root down to `path`
+// ("" or "\\" for the root).
+std::vector<const SimEntry*> PathDirectories(const SimVolume& volume, const std::string& path) {
+  std::vector<const SimEntry*> directories;
+  const SimEntry* directory;
+  if (Identify(volume, "", &directory)) directories.push_back(directory);
+  for (std::size_t at = 1; at <= path.size(); ++at) {
+    if (at < path.size() && path[at] != '\\') continue;
+    if (Identify(volume, path.substr(0, at), &directory)) directories.push_back(directory);
+  }
+  return directories;
+}
+
 // The ranked candidates below the directory `parent` ("" for the root of a
 // volume whose root was entered). A directory that cannot be reached,
 // entered or listed has none; one that cannot be entered is not listed.
+// A junction that leads to a directory on the path (`onPath`) is none.
 std::vector<Candidate> Expand(const SimVolume* volume, const std::string& parent,
-                              const std::string& abbreviation, std::vector<std::string>* listings) {
+                              const std::string& abbreviation,
+                              const std::vector<const SimEntry*>& onPath,
+                              std::vector<std::string>* listings) {
   std::vector<Candidate> list;
   if (!volume || !volume->ready) return list;
   const std::vector<SimEntry>* entries = &volume->rootEntries;
@@ -79,6 +105,10 @@ std::vector<Candidate> Expand(const SimVolume* volume, const std::string& parent
     const std::string name = Lower(entry.name);
     const int32_t position = Position(abbreviation, name);
     if (position == 0 && !wildcard) continue;
+    const SimEntry* target;
+    if (!entry.linkTo.empty() && Identify(*volume, entry.linkTo, &target) &&
+        std::find(onPath.begin(), onPath.end(), target) != onPath.end())
+      continue;
     Insert(&list, Candidate{prefix + "\\" + name, position});
   }
   return list;
@@ -88,8 +118,9 @@ std::vector<Candidate> Expand(const SimVolume* volume, const std::string& parent
 // abbreviation; the first candidate of that last list is the answer.
 std::optional<std::string> Find(const SimVolume* volume, const std::string& path,
                                 const std::vector<std::string>& abbreviations, std::size_t k,
+                                std::vector<const SimEntry*> onPath,
                                 std::vector<std::string>* listings) {
-  const std::vector<Candidate> list = Expand(volume, path, abbreviations[k], listings);
+  const std::vector<Candidate> list = Expand(volume, path, abbreviations[k], onPath, listings);
   if (k + 1 == abbreviations.size()) {
     // The answer is the first candidate that can be entered.
     for (const auto& candidate : list) {
@@ -101,7 +132,11 @@ std::optional<std::string> Find(const SimVolume* volume, const std::string& path
     return std::nullopt;
   }
   for (const auto& candidate : list) {
-    if (auto found = Find(volume, candidate.path, abbreviations, k + 1, listings)) return found;
+    std::vector<const SimEntry*> below = onPath;
+    const SimEntry* directory;
+    if (Identify(*volume, candidate.path, &directory)) below.push_back(directory);
+    if (auto found = Find(volume, candidate.path, abbreviations, k + 1, below, listings))
+      return found;
   }
   return std::nullopt;
 }
@@ -192,13 +227,21 @@ ExpectedRun WorkOutExpectedRun(const FuzzWorld& input) {
       run.console = kUnreadableMessage;
       return expected;
     }
-    found = Find(current, world.currentDirectory, abbreviations, 0, &run.listings);
+    const std::vector<const SimEntry*> onPath =
+        current ? PathDirectories(*current, world.currentDirectory)
+                : std::vector<const SimEntry*>{};
+    found = Find(current, world.currentDirectory, abbreviations, 0, onPath, &run.listings);
   } else if (drives.empty()) {
-    found = Find(current, "", abbreviations, 0, &run.listings);
+    const std::vector<const SimEntry*> onPath =
+        current ? PathDirectories(*current, "") : std::vector<const SimEntry*>{};
+    found = Find(current, "", abbreviations, 0, onPath, &run.listings);
   } else {
     for (std::size_t d = 0; d < drives.size() && !found; ++d) {
       run.console += (d == 0 ? "searching " : ", ") + std::string(1, drives[d]) + ":";
-      found = Find(FindVolume(world, drives[d]), "", abbreviations, 0, &run.listings);
+      const SimVolume* volume = FindVolume(world, drives[d]);
+      const std::vector<const SimEntry*> onPath =
+          volume ? PathDirectories(*volume, "") : std::vector<const SimEntry*>{};
+      found = Find(volume, "", abbreviations, 0, onPath, &run.listings);
       foundDrive = drives[d];
     }
   }

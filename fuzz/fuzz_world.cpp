@@ -77,7 +77,20 @@ struct Builder {
 
   void AddEntry(char kind, const std::string& text) {
     SimEntry entry;
-    entry.name = DecodeName(text);
+    const std::size_t bar = kind == 'j' ? text.find('|') : std::string::npos;
+    if (kind == 'j') {
+      if (bar == std::string::npos) return;
+      entry.linkTo = "\\";
+      const std::string target = text.substr(bar + 1);
+      for (std::size_t at = 0; at < target.size();) {
+        std::size_t end = target.find('/', at);
+        if (end == std::string::npos) end = target.size();
+        if (entry.linkTo.size() > 1) entry.linkTo += '\\';
+        entry.linkTo += DecodeName(target.substr(at, end - at));
+        at = end + 1;
+      }
+    }
+    entry.name = DecodeName(text.substr(0, bar));
     if (entry.name.empty() || HasSibling(*levels.back(), entry.name)) return;
     switch (kind) {
       case 'd':
@@ -90,6 +103,8 @@ struct Builder {
         break;
       case 'u':
         entry.canList = false;
+        break;
+      case 'j':
         break;
       default:
         return;
@@ -105,6 +120,11 @@ struct Builder {
     for (const auto& name : names) path += "\\" + name;
     const std::vector<SimEntry>* level = levels.back();
     if (!level->empty() && level->back().isDirectory) path += "\\" + level->back().name;
+    // A path through a junction that leads nowhere cannot be current: its
+    // deepest directory that can is.
+    const SimVolume* volume = current ? current : &world->volumes.back();
+    Resolved resolved;
+    while (!path.empty() && !ResolvePath(*volume, path, &resolved)) path.erase(path.rfind('\\'));
     world->currentDirectory = path.empty() ? "\\" : path;
   }
 };

@@ -9,7 +9,10 @@
 //   [>|<]*K name  an entry: each '>' descends into the last directory
 //                 declared, each '<' climbs one level; K is the kind:
 //                 d directory, f file, l directory that cannot be entered,
-//                 u directory that can be entered but not listed.
+//                 u directory that can be entered but not listed, j a
+//                 junction written name|target, the target the names
+//                 from the volume's root, each ended by '/' but the last
+//                 (a/b; nothing for the root).
 //                 In the name, \xHH is the byte HH; no other '\' survives
 //   =             the last directory declared (the volume's root when none
 //                 is) is the current directory, its volume the current drive

@@ -6,6 +6,7 @@
 #define VTRAIL_HOST_HOST_H_
 
 #include <cstddef>
+#include <cstdint>
 
 namespace host {
 
@@ -72,9 +73,29 @@ char CurrentDriveLetter();
 // Whether names are text in UTF-8, as the terminal shows them.
 bool TextIsUtf8();
 
-// Receives one entry of a listing: its name (length bytes, NUL-terminated)
-// and whether it is a directory or a link to one.
-using ListingSink = void (*)(const char* name, std::size_t length, bool isDirectory);
+// Where a directory is: its volume (device) and its number there. Two
+// paths that lead to the same directory have the same identity.
+struct DirectoryIdentity {
+  uint64_t volume;
+  uint64_t file;
+};
+
+inline bool operator==(const DirectoryIdentity& a, const DirectoryIdentity& b) {
+  return a.volume == b.volume && a.file == b.file;
+}
+
+// Receives one entry of a listing: its name (length bytes, NUL-terminated),
+// whether it is a directory or a link to one, and for a link (a symbolic
+// link, a junction) where it leads. A plain subdirectory, which cannot
+// lead back to a directory above it, comes without an identity (null); so
+// may a link whose target the listing could not tell.
+using ListingSink = void (*)(const char* name, std::size_t length, bool isDirectory,
+                             const DirectoryIdentity* linkTarget);
+
+// Where the directory at `path` (as MakePathCurrent takes it; "" for the
+// root of the current drive) is, following links. False when it cannot be
+// told.
+bool IdentifyDirectory(const char* path, DirectoryIdentity* identity);
 
 // Lists the current directory in the order NTFS gives: on Win32 every entry
 // as the file system lists it, "." and ".." possibly among them; on POSIX
@@ -85,10 +106,12 @@ void ListCurrentDirectory(ListingSink sink);
 // The directories the search will list next, in the order it will come to
 // them: the ranked candidates of a level above the last; and whether it
 // will list their matching subdirectories too (a level below them that is
-// not the last). The paths, as MakePathCurrent takes them, stay valid and
-// unchanged until the process ends. When one of these very pointers is
-// made current and listed, the listing may have been read in the
-// background meanwhile; what the listing holds is the same either way.
+// not the last). The paths are as MakePathCurrent takes them. The search
+// tries to make each one current, in order, before it uses any path it
+// gives later; once it has tried one of them (or one given earlier), the
+// paths given after that one's call may be gone. When one of these very
+// pointers is made current and listed, the listing may have been read in
+// the background meanwhile; what the listing holds is the same either way.
 void ExpectListings(const char* const* paths, std::size_t count, bool subdirectoriesFollow);
 
 // The note the console gets at the end of the run about what the search

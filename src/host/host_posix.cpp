@@ -81,7 +81,7 @@ SubdirectoryListing mainListing;
 void HandOnSubdirectories(int fd, ListingSink sink) {
   ReadSubdirectories(&mainListing, fd);
   for (const NtfsOrderedNames::Name& name : mainListing.names.names)
-    sink(mainListing.names.At(name), name.length, true);
+    sink(mainListing.names.At(name), name.length, true, mainListing.names.LinkTargetOf(name));
 }
 
 // $PWD is the path the shell shows, links included, as pwd -L prints it:
@@ -121,13 +121,25 @@ bool MakeDriveRootCurrent(char letter) {
 bool MakePathCurrent(const char* path) {
   const std::size_t length = WholePath(path);
   const bool entered = length > 0 && EnterThroughHeld(pathBuffer, length);
-  if (!entered) NoteTooLong(length);
+  if (!entered) {
+    NoteTooLong(length);
+    ReadAheadPassOver(path);
+  }
   enteredPath = entered ? path : nullptr;
   return entered;
 }
 
 // The shell's cd walks the whole path from /, where the held directories
 // would still reach a directory that was moved or renamed meanwhile.
+bool IdentifyDirectory(const char* path, DirectoryIdentity* identity) {
+  const std::size_t length = path[0] == '\0' ? 0 : WholePath(path);
+  const char* whole = length > 0 ? pathBuffer : drivePrefix[0] ? drivePrefix : "/";
+  struct stat st;
+  if (stat(whole, &st) != 0) return false;
+  *identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  return true;
+}
+
 bool CanEnterPath(const char* path) {
   enteredPath = nullptr;
   const std::size_t length = WholePath(path);

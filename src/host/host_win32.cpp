@@ -93,6 +93,23 @@ bool CanOpenDirectory(const std::wstring& whole) {
   return isDirectory;
 }
 
+// Where the directory that `whole` leads to is, through any junction or
+// link on the way.
+bool IdentifyWidePath(const std::wstring& whole, DirectoryIdentity* identity) {
+  if (whole.empty()) return false;
+  HANDLE directory = CreateFileW(whole.c_str(), FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (directory == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION information;
+  const bool known = GetFileInformationByHandle(directory, &information) != 0;
+  CloseHandle(directory);
+  if (!known) return false;
+  *identity = {information.dwVolumeSerialNumber,
+               static_cast<uint64_t>(information.nFileIndexHigh) << 32 | information.nFileIndexLow};
+  return true;
+}
+
 }  // namespace
 
 bool MakeDriveRootCurrent(char letter) {
@@ -116,8 +133,13 @@ bool MakePathCurrent(const char* path) {
       pathPassedOverForLength = true;
     }
   }
+  if (!entered) ReadAheadPassOver(path);
   enteredPath = entered ? path : nullptr;
   return entered;
+}
+
+bool IdentifyDirectory(const char* path, DirectoryIdentity* identity) {
+  return IdentifyWidePath(WholeWidePath(path[0] ? path : "\\", L""), identity);
 }
 
 // The manifest makes the ANSI code page UTF-8 where Windows honours it.
@@ -179,8 +201,11 @@ namespace {
 // the code page cannot hold is seen: the A functions would hand it over
 // with '?' or a look-alike letter in place of what is missing, and a path
 // made from that reaches no directory, or another one. Such a name is left
-// out. Each entry goes to `sink`, or into `listing` when there is one.
-bool ListMatching(const wchar_t* pattern, ListingSink sink, CollectedListing* listing) {
+// out. Each entry goes to `sink`, or into `listing` when there is one. A
+// junction or link to a directory comes with where it leads, found through
+// `directory`, the pattern's own directory ("" for the current one).
+bool ListMatching(const wchar_t* pattern, const std::wstring& directory, ListingSink sink,
+                  CollectedListing* listing) {
   WIN32_FIND_DATAW entry;
   // The basic form leaves out the short names, which nothing here reads.
   HANDLE find = FindFirstFileExW(pattern, FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
@@ -194,10 +219,14 @@ bool ListMatching(const wchar_t* pattern, ListingSink sink, CollectedListing* li
                                            -1, name, sizeof(name), nullptr, utf8 ? nullptr : &lost);
     if (length == 0 || lost) continue;
     const bool isDirectory = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    DirectoryIdentity target;
+    const bool isLink = isDirectory && (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                        IdentifyWidePath(directory + entry.cFileName, &target);
+    const DirectoryIdentity* linkTarget = isLink ? &target : nullptr;
     if (listing)
-      listing->Add(name, static_cast<std::size_t>(length - 1), isDirectory);
+      listing->Add(name, static_cast<std::size_t>(length - 1), isDirectory, linkTarget);
     else
-      sink(name, static_cast<std::size_t>(length - 1), isDirectory);
+      sink(name, static_cast<std::size_t>(length - 1), isDirectory, linkTarget);
   } while (FindNextFileW(find, &entry));
   FindClose(find);
   return true;
@@ -209,9 +238,10 @@ void ListCurrentDirectory(ListingSink sink) {
   CountListing();
   if (ReadAheadServe(enteredPath, sink)) return;
   if (enteredByWholePath)
-    ListMatching(WholeWidePath(enteredByWholePath, L"\\*").c_str(), sink, nullptr);
+    ListMatching(WholeWidePath(enteredByWholePath, L"\\*").c_str(),
+                 WholeWidePath(enteredByWholePath, L"\\"), sink, nullptr);
   else
-    ListMatching(L"*", sink, nullptr);
+    ListMatching(L"*", L"", sink, nullptr);
 }
 
 void ExpectListings(const char* const* paths, std::size_t count, bool subdirectoriesFollow) {
@@ -230,7 +260,8 @@ bool ListDirectoryAt(const char* path, CollectedListing* listing) {
   if (wide.empty()) return false;
   // Beyond MAX_PATH only the \\?\ form reaches the directory.
   if (wide.size() >= MAX_PATH) wide.insert(0, L"\\\\?\\");
-  return ListMatching(wide.c_str(), nullptr, listing);
+  const std::wstring directory = wide.substr(0, wide.size() - 1);
+  return ListMatching(wide.c_str(), directory, nullptr, listing);
 }
 
 const char* PassedOverNote() {

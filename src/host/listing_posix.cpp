@@ -12,24 +12,20 @@ namespace host {
 
 namespace {
 
-bool IsDirectory(int dirFd, const char* name, unsigned char type) {
-  switch (type) {
-    case DT_DIR:
-      return true;
-    case DT_LNK:
-    case DT_UNKNOWN: {
-      // A link counts when it leads to a directory.
-      struct stat st;
-      return fstatat(dirFd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
-    }
-    default:
-      return false;
-  }
-}
-
 void Gather(NtfsOrderedNames* names, int dirFd, const char* name, unsigned char type) {
-  if (ascii::IsDotName(name) || !IsDirectory(dirFd, name, type)) return;
-  names->Add(name, std::strlen(name));
+  if (type == DT_DIR) {
+    if (!ascii::IsDotName(name)) names->Add(name, std::strlen(name));
+    return;
+  }
+  if (type != DT_LNK && type != DT_UNKNOWN) return;
+  // A link counts when it leads to a directory; where it leads comes with
+  // it. (Where the file system does not tell the type, a plain directory
+  // gets its identity too, which does no harm.)
+  struct stat st;
+  if (ascii::IsDotName(name) || fstatat(dirFd, name, &st, 0) != 0 || !S_ISDIR(st.st_mode)) return;
+  const DirectoryIdentity target{static_cast<uint64_t>(st.st_dev),
+                                 static_cast<uint64_t>(st.st_ino)};
+  names->Add(name, std::strlen(name), &target);
 }
 
 }  // namespace

@@ -35,15 +35,22 @@ bool ListedBefore(const char* a, std::size_t aLength, const char* b, std::size_t
   return BeforeFrom(0, a, aLength, b, bLength);
 }
 
-void NtfsOrderedNames::Add(const char* name, std::size_t length) {
-  names.push_back(
-      {KeyOf(name, length), static_cast<uint32_t>(text.size()), static_cast<uint32_t>(length)});
+void NtfsOrderedNames::Add(const char* name, std::size_t length,
+                           const DirectoryIdentity* linkTarget) {
+  uint32_t target = 0;
+  if (linkTarget) {
+    linkTargets.push_back(*linkTarget);
+    target = static_cast<uint32_t>(linkTargets.size());
+  }
+  names.push_back({KeyOf(name, length), static_cast<uint32_t>(text.size()),
+                   static_cast<uint32_t>(length), target});
   text.insert(text.end(), name, name + length + 1);
 }
 
 void NtfsOrderedNames::Clear() {
   text.clear();
   names.clear();
+  linkTargets.clear();
 }
 
 // A large directory is sorted on its keys by four counting passes over 16

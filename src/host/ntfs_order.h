@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/host.h"
+
 namespace host {
 
 // Whether name a comes before name b in NTFS order.
@@ -22,16 +24,21 @@ struct NtfsOrderedNames {
     uint64_t key;  // the first eight bytes, a to z read as A to Z, big-endian
     uint32_t offset;
     uint32_t length;
+    uint32_t linkTarget;  // 1 + its index in linkTargets; 0 for none
   };
   std::vector<char> text;  // each name NUL-terminated
   std::vector<Name> names;
+  std::vector<DirectoryIdentity> linkTargets;
   std::vector<Name> sorted;  // room for the counting passes
   std::vector<uint32_t> counts;
 
-  void Add(const char* name, std::size_t length);
+  void Add(const char* name, std::size_t length, const DirectoryIdentity* linkTarget = nullptr);
   void Sort();
   void Clear();
   const char* At(const Name& name) const { return text.data() + name.offset; }
+  const DirectoryIdentity* LinkTargetOf(const Name& name) const {
+    return name.linkTarget ? &linkTargets[name.linkTarget - 1] : nullptr;
+  }
 };
 
 }  // namespace host

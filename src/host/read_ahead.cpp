@@ -21,20 +21,28 @@
 
 namespace host {
 
-void CollectedListing::Add(const char* name, std::size_t length, bool isDirectory) {
+void CollectedListing::Add(const char* name, std::size_t length, bool isDirectory,
+                           const DirectoryIdentity* linkTarget) {
+  uint32_t target = 0;
+  if (linkTarget) {
+    linkTargets.push_back(*linkTarget);
+    target = static_cast<uint32_t>(linkTargets.size());
+  }
   entries.push_back(
-      {static_cast<uint32_t>(text.size()), static_cast<uint32_t>(length), isDirectory});
+      {static_cast<uint32_t>(text.size()), static_cast<uint32_t>(length), target, isDirectory});
   text.insert(text.end(), name, name + length + 1);
 }
 
 void CollectedListing::HandOn(ListingSink sink) const {
   for (const Entry& entry : entries)
-    sink(text.data() + entry.offset, entry.length, entry.isDirectory);
+    sink(text.data() + entry.offset, entry.length, entry.isDirectory,
+         entry.linkTarget ? &linkTargets[entry.linkTarget - 1] : nullptr);
 }
 
 void CollectedListing::Clear() {
   text.clear();
   entries.clear();
+  linkTargets.clear();
 }
 
 namespace {
@@ -117,7 +125,8 @@ ReadAhead& state() {
 }
 
 std::size_t BytesOf(const CollectedListing& listing) {
-  return listing.text.size() + listing.entries.size() * sizeof(CollectedListing::Entry);
+  return listing.text.size() + listing.entries.size() * sizeof(CollectedListing::Entry) +
+         listing.linkTargets.size() * sizeof(DirectoryIdentity);
 }
 
 // With the lock held.
@@ -395,6 +404,14 @@ bool ReadAheadServe(const char* enteredPath, ListingSink sink) {
   listing.HandOn(sink);
   listing.Clear();
   return true;
+}
+
+void ReadAheadPassOver(const char* path) {
+  if (!state().batches.empty()) {
+    static CollectedListing unused;
+    Take(path, &unused);
+    unused.Clear();
+  }
 }
 
 void ReadAheadForget() {

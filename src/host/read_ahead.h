@@ -22,12 +22,15 @@ struct CollectedListing {
   struct Entry {
     uint32_t offset;  // into text, NUL-terminated there
     uint32_t length;
+    uint32_t linkTarget;  // 1 + its index in linkTargets; 0 for none
     bool isDirectory;
   };
   std::vector<char> text;
   std::vector<Entry> entries;
+  std::vector<DirectoryIdentity> linkTargets;
 
-  void Add(const char* name, std::size_t length, bool isDirectory);
+  void Add(const char* name, std::size_t length, bool isDirectory,
+           const DirectoryIdentity* linkTarget);
   void HandOn(ListingSink sink) const;
   void Clear();
 };
@@ -60,6 +63,11 @@ void ReadAheadExpect(const char* const* paths, std::size_t count, bool subdirect
 // directory a worker is still at is left to the host. Every directory the
 // search will no longer list is passed over.
 bool ReadAheadServe(const char* enteredPath, ListingSink sink);
+
+// For a directory the host could not make current: every directory
+// expected after it, and before it in its own batch, is behind the search,
+// as after a listing.
+void ReadAheadPassOver(const char* path);
 
 // Drops whatever was expected, and waits until no worker is listing: the
 // search has moved to another drive, or (in the tests) another run begins.

@@ -22,7 +22,7 @@ bool ListDirectoryAt(const char* path, CollectedListing* listing) {
   if (!HoldsNoUserDirectories(fd)) ReadSubdirectories(read, fd);
   close(fd);
   for (const NtfsOrderedNames::Name& name : read->names.names)
-    listing->Add(read->names.At(name), name.length, true);
+    listing->Add(read->names.At(name), name.length, true, read->names.LinkTargetOf(name));
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "search/candidates.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "host/ascii.h"
@@ -20,7 +21,8 @@ struct Listing {
 };
 Listing listing;
 
-void AddListedEntry(const char* name, std::size_t length, bool isDirectory) {
+void AddListedEntry(const char* name, std::size_t length, bool isDirectory,
+                    const host::DirectoryIdentity* linkTarget) {
   if (!isDirectory || ascii::IsDotName(name, length)) return;
   auto* entry =
       static_cast<SubdirEntry*>(ArenaAllocate(&scratchArena, sizeof(SubdirEntry) + length + 1));
@@ -28,6 +30,13 @@ void AddListedEntry(const char* name, std::size_t length, bool isDirectory) {
   entry->nameLength = length;
   entry->name = reinterpret_cast<char*>(entry + 1);
   std::memcpy(entry->name, name, length + 1);
+  entry->linkTarget = nullptr;
+  if (linkTarget) {
+    auto* target = static_cast<host::DirectoryIdentity*>(
+        ArenaAllocate(&scratchArena, sizeof(host::DirectoryIdentity)));
+    *target = *linkTarget;
+    entry->linkTarget = target;
+  }
   if (listing.last)
     listing.last->next = entry;
   else
@@ -42,7 +51,11 @@ void AddListedEntry(const char* name, std::size_t length, bool isDirectory) {
 PathNode* NewCandidateNode(const PathNode* parent, std::size_t parentLength,
                            const SubdirEntry* entry, const char* lowerName) {
   const std::size_t length = parentLength + 1 + entry->nameLength;
-  PathNode* node = AllocatePathNode(length);
+  PathNode* node = AllocatePathNode(LevelArena(search.level), length);
+  if (entry->linkTarget) {
+    node->identity = *entry->linkTarget;
+    node->identityState = PathNode::Identity::kKnown;
+  }
   std::memcpy(node->path, parent->path, parentLength);
   node->path[parentLength] = host::kPathSeparator;
   std::memcpy(node->path + parentLength + 1, host::kNamesKeepCase ? entry->name : lowerName,
@@ -58,6 +71,40 @@ void ExpectToList(const PathNode* head, std::size_t count) {
   std::size_t i = 0;
   for (const PathNode* node = head; node; node = node->next) paths[i++] = node->path;
   host::ExpectListings(paths, i, search.level + 1 < LastLevel());
+}
+
+// The directories above the start directory of a start-here search, for
+// a link that leads back to one of them.
+void IdentifyStartAncestors() {
+  search.startAncestorsKnown = true;
+  const PathNode* start = search.candidateLists[search.startLevel];
+  auto* identities = static_cast<host::DirectoryIdentity*>(
+      ArenaAllocate(&recordArena, sizeof(host::DirectoryIdentity) * (start->pathLength + 1)));
+  std::string prefix;
+  int32_t count = 0;
+  if (start->pathLength > 1 && host::IdentifyDirectory("", &identities[count])) ++count;
+  for (std::size_t at = 1; at < start->pathLength; ++at) {
+    if (start->path[at] != host::kPathSeparator) continue;
+    prefix.assign(start->path, at);
+    if (host::IdentifyDirectory(prefix.c_str(), &identities[count])) ++count;
+  }
+  search.startAncestors = identities;
+  search.startAncestorCount = count;
+}
+
+// Whether a link leads to a directory on the path being searched, the
+// start directory's own ancestors included: a path through it would only
+// name again directories the path already holds, at every level deeper.
+bool LeadsBackIntoPath(const host::DirectoryIdentity& target) {
+  for (int32_t level = search.level - 1; level >= search.startLevel; --level) {
+    const host::DirectoryIdentity* identity = IdentityOf(search.currentCandidates[level]);
+    if (identity && *identity == target) return true;
+  }
+  if (!search.startAncestorsKnown) IdentifyStartAncestors();
+  for (int32_t i = 0; i < search.startAncestorCount; ++i) {
+    if (search.startAncestors[i] == target) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -85,6 +132,8 @@ void ExpandCandidate() {
   const bool wildcard = abbreviation[0] == '#';
 
   ArenaRewind(&scratchArena);
+  // The level's candidates before these are behind the search for good.
+  ArenaRewind(LevelArena(search.level));
   listing = Listing{};
   // A directory that cannot be entered lists as empty, never as whatever
   // directory happens to be current.
@@ -106,6 +155,7 @@ void ExpandCandidate() {
     const int32_t position =
         MatchPosition(abbreviation, abbreviationLength, lowerName, entry->nameLength);
     if (position == 0 && !wildcard) continue;
+    if (entry->linkTarget && LeadsBackIntoPath(*entry->linkTarget)) continue;
     PathNode* node = NewCandidateNode(parent, parentLength, entry, lowerName);
     node->matchPosition = position;
     candidates[candidateCount++] = node;

@@ -6,6 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/host.h"
+
+struct Arena;
+
 // One directory at one level: the start node, or a candidate that matched
 // its level's abbreviation.
 struct PathNode {
@@ -16,13 +20,19 @@ struct PathNode {
   std::size_t pathLength;
   // Absolute on the searched drive, no drive letter; empty for a drive root.
   char* path;
+  // Where the directory is, once it was needed (see IdentityOf): known at
+  // once for a link, asked of the host for a directory on the path when a
+  // link is met below it.
+  host::DirectoryIdentity identity;
+  enum class Identity : int8_t { kNotAsked, kKnown, kUnknown } identityState;
 };
 
 // One subdirectory name seen while a node was expanded, in listing order.
 struct SubdirEntry {
   SubdirEntry* next;
   std::size_t nameLength;
-  char* name;  // as listed; matching lower-cases a copy
+  char* name;                                 // as listed; matching lower-cases a copy
+  const host::DirectoryIdentity* linkTarget;  // where a link leads; null otherwise
 };
 
 struct SearchState {
@@ -55,6 +65,12 @@ struct SearchState {
   int32_t levelCount;
   PathNode** candidateLists;
   PathNode** currentCandidates;
+
+  // The directories above a start-here search's start directory, root
+  // first, once a link made them needed: a link may lead back to them too.
+  bool startAncestorsKnown;
+  int32_t startAncestorCount;
+  host::DirectoryIdentity* startAncestors;
 };
 
 extern SearchState search;
@@ -62,11 +78,21 @@ extern SearchState search;
 // Makes every slot of both level tables empty; releases nothing.
 void ClearLevelTables();
 
+// The memory of one level's candidates: rewound each time the level gets a
+// new list, so that what a search holds grows with the levels in use and
+// the directories listed on them, never with the whole tree searched.
+// Kept from search to search.
+void PrepareLevelArenas(int32_t levelCount);
+Arena* LevelArena(int32_t level);
+
 // A node with room for a path of pathLength bytes (terminator set, bytes
-// left to the caller) and no successor, allocated for good.
-PathNode* AllocatePathNode(std::size_t pathLength);
-// A node holding a copy of `path`.
+// left to the caller) and no successor, in `arena`.
+PathNode* AllocatePathNode(Arena* arena, std::size_t pathLength);
+// A node holding a copy of `path`, allocated for good.
 PathNode* NewPathNode(const char* path, std::size_t pathLength);
+
+// Where the node's directory is; null when that cannot be told.
+const host::DirectoryIdentity* IdentityOf(PathNode* node);
 
 // Makes the root of the current drive current, if the drive's root could
 // be entered at all, and records whether that worked.

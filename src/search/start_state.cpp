@@ -30,6 +30,7 @@ void AllocateLevelTables(int32_t levelCount) {
   search.candidateLists = static_cast<PathNode**>(ArenaAllocate(&recordArena, bytes));
   search.currentCandidates = static_cast<PathNode**>(ArenaAllocate(&recordArena, bytes));
   ClearLevelTables();
+  PrepareLevelArenas(levelCount);
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ using Listing = std::map<std::string, bool>;
 Listing listing;
 std::vector<std::string> listingOrder;
 
-void Collect(const char* name, std::size_t length, bool isDirectory) {
+void Collect(const char* name, std::size_t length, bool isDirectory,
+             const host::DirectoryIdentity*) {
   const std::string text(name, length);
   EXPECT_EQ(text.size(), std::char_traits<char>::length(name)) << "length and terminator agree";
   EXPECT_EQ(listing.count(text), 0u) << text << " listed twice";

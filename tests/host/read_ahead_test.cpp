@@ -41,8 +41,8 @@ struct FakeListing {
     lock.unlock();
     const std::string name = path.substr(path.rfind('/') + 1);
     for (const std::string& child : {name + ".1", name + ".2"})
-      listing->Add(child.c_str(), child.size(), true);
-    listing->Add("a file", 6, false);
+      listing->Add(child.c_str(), child.size(), true, nullptr);
+    listing->Add("a file", 6, false, nullptr);
     return true;
   }
 
@@ -80,7 +80,8 @@ bool WaitForLoad(const std::function<bool(const host::ReadAheadLoad&)>& conditio
 }
 
 std::vector<std::string> handedOn;
-void Collect(const char* name, std::size_t length, bool isDirectory) {
+void Collect(const char* name, std::size_t length, bool isDirectory,
+             const host::DirectoryIdentity*) {
   handedOn.push_back(std::string(name, length) + (isDirectory ? "/" : ""));
 }
 

@@ -37,6 +37,31 @@ TEST(Matches, ListGivesEveryMatchInOrder) {
   for (const auto& c : cases) CheckRun(MatchesWorld(), c);
 }
 
+// Junctions that lead back to a directory on the path (the directory
+// itself, one above it, or two junctions that lead to each other) are no
+// match and are never listed; one that leads elsewhere (an alias) is
+// followed.
+TEST(Matches, JunctionsBackIntoThePathAreNoCandidates) {
+  SimWorld world;
+  world.volumes.push_back(
+      {'C',
+       {Dir("top", {Dir("a", {Junction("self", "\\top\\a"), Junction("up", "\\top"),
+                              Dir("b", {Junction("back", "\\top\\a")})}),
+                    Junction("alias", "\\top\\a"), Dir("p", {Junction("q", "\\top\\r")}),
+                    Dir("r", {Junction("s", "\\top\\p")})})}});
+  CheckRun(world, {{"--list", "top", "#", "#"},
+                   "",
+                   "C:\\top\\a\\b\r\nC:\\top\\p\\q\r\nC:\\top\\r\\s\r\nC:\\top\\alias\\b\r\n",
+                   0});
+  CheckRun(world, {{"--list", "top", "#", "#", "#"}, kMissing, "", 1});
+  CheckRun(world, {{"--list", "top", "a", "self"}, kMissing, "", 1});
+  // The start directory's own ancestors are on the path too.
+  world.currentDirectory = "\\top\\a\\b";
+  CheckRun(world, {{"--list", ".back"}, kMissing, "", 1});
+  const RunResult listed = RunVtrail(world, {"--list", "top", "#", "#", "#"});
+  EXPECT_EQ(std::count(listed.listings.begin(), listed.listings.end(), "C:\\top\\a\\self"), 0);
+}
+
 TEST(Matches, NthIsTheScriptOfMatchN) {
   const SimCase cases[] = {
       {{"--nth", "1", "ab", "gh"}, "", "cd \\abcdef\\ghijklm", 0},

@@ -97,6 +97,43 @@ TEST_F(PosixEndToEnd, ResultsOnStandardOutputOnly) {
   EXPECT_EQ(Run({".it", "inn"}).output, "cd '" + root_ + "/it'\\''s/inner'");
 }
 
+// A link back to a directory on the path (itself, its parent, one further
+// up, or two links that lead to each other) is never walked, listed,
+// matched or completed; a link to a directory elsewhere (an alias) is.
+TEST_F(PosixEndToEnd, LinksBackIntoThePathAreNeverWalked) {
+  for (const char* dir : {"top/a/b/c", "top/p", "top/r"}) MakeDirectories(root_ + "/" + dir);
+  const std::pair<const char*, const char*> links[] = {
+      {".", "top/a/self"}, {"..", "top/a/up"}, {"../..", "top/a/b/c/back"},    {"../r", "top/p/q"},
+      {"../p", "top/r/s"}, {"a", "top/alias"}, {root_.c_str(), "top/a/b/root"}};
+  for (const auto& [target, link] : links)
+    ASSERT_EQ(symlink(target, (root_ + "/" + link).c_str()), 0) << link;
+  const std::string top = root_ + "/top/";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string output;
+  };
+  const Case cases[] = {
+      {{"--list", ".top", "#", "#"},
+       top + "a/b\n" + top + "p/q\n" + top + "r/s\n" + top + "alias/b\n"},
+      {{"--list", ".top", "#", "#", "#"}, top + "a/b/c\n" + top + "alias/b/c\n"},
+      {{"--list", ".top", "#", "#", "#", "#"}, ""},
+      {{"--list", ".top", "a", "self"}, ""},
+      {{"--complete", ".top", "a", ""}, std::string("b") + '\0'},
+      {{"--complete", ".top", "alias", ""}, std::string("b") + '\0'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const ProcessResult run = Run(c.arguments, Terminal::kNone);
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.status, c.output.empty() ? 1 : 0);
+  }
+  // The start directory's own ancestors are on the path too.
+  const ProcessResult below =
+      RunInDirectory({kBinary, "--list", ".#", "#", "#"}, root_ + "/top/a/b", Terminal::kNone);
+  EXPECT_EQ(below.output, "");
+  EXPECT_EQ(below.status, 1);
+}
+
 // Start here from a directory reached through a link: the path the shell
 // shows ($PWD) when it names the current directory, as pwd -L does; the
 // physical path otherwise.

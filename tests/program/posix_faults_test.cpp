@@ -435,15 +435,12 @@ TEST_F(PosixFaults, SymbolicLinkLoops) {
   RunOptions options;
   options.directory = Path("");
 
-  // A link to a directory counts as one, however often it is followed.
-  ExpectFound(RunVtrail({".self", "self"}, options), Path("self/self"));
+  // A link back to a directory on the path is none: not at the first
+  // level, nor at any deeper one.
+  ExpectNotFound(RunVtrail({".self"}, options));
+  ExpectNotFound(RunVtrail({".#", "self"}, options));
   // A link that leads nowhere is no directory.
   ExpectFound(RunVtrail({".pin"}, options), Path("spin"));
-  // Past the kernel's limit on links in one path the loop cannot be
-  // entered, so it ends like any branch without a match.
-  std::vector<std::string> deep = {".self"};
-  deep.resize(45, "self");
-  ExpectNotFound(RunVtrail(deep, options));
 }
 
 TEST_F(PosixFaults, NameOf255Bytes) {

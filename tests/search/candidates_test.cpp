@@ -44,6 +44,7 @@ Expansion Expand(std::vector<SimEntry> rootEntries, const std::string& abbreviat
   search.currentCandidates =
       static_cast<PathNode**>(ArenaAllocate(&recordArena, 2 * sizeof(void*)));
   ClearLevelTables();
+  PrepareLevelArenas(2);
   PathNode* parent = NewPathNode(parentPath.data(), parentPath.size());
   search.candidateLists[0] = search.currentCandidates[0] = parent;
   search.rootEntered = true;

@@ -28,6 +28,13 @@ SimEntry File(std::string name) {
   return entry;
 }
 
+SimEntry Junction(std::string name, std::string target) {
+  SimEntry entry;
+  entry.name = std::move(name);
+  entry.linkTo = std::move(target);
+  return entry;
+}
+
 SimEntry Locked(SimEntry entry) {
   entry.canEnter = false;
   return entry;
@@ -121,7 +128,10 @@ const SimVolume* FindVolume(const SimWorld& world, char letter) {
   return nullptr;
 }
 
-bool ResolvePath(const SimVolume& volume, const std::string& path, Resolved* resolved) {
+namespace {
+
+bool ResolveThrough(const SimVolume& volume, const std::string& path, Resolved* resolved,
+                    int* junctionsLeft) {
   if (path.empty() || path[0] != '\\') return false;
   resolved->entries = &volume.rootEntries;
   resolved->directory = nullptr;
@@ -141,12 +151,27 @@ bool ResolvePath(const SimVolume& volume, const std::string& path, Resolved* res
       }
     }
     if (!match) return false;
-    resolved->entries = &match->children;
-    resolved->directory = match;
+    if (!match->linkTo.empty()) {
+      Resolved target;
+      if ((*junctionsLeft)-- == 0 || !ResolveThrough(volume, match->linkTo, &target, junctionsLeft))
+        return false;
+      resolved->entries = target.entries;
+      resolved->directory = target.directory;
+    } else {
+      resolved->entries = &match->children;
+      resolved->directory = match;
+    }
     resolved->names.push_back(match->name);
     at = end + 1;
   }
   return true;
+}
+
+}  // namespace
+
+bool ResolvePath(const SimVolume& volume, const std::string& path, Resolved* resolved) {
+  int junctionsLeft = 63;
+  return ResolveThrough(volume, path, resolved, &junctionsLeft);
 }
 
 namespace host {
@@ -171,16 +196,39 @@ bool MakeDriveRootCurrent(char letter) {
   return true;
 }
 
+namespace {
+
+// A directory's identity: its volume's place in the world, and the address
+// of its entry (0 for the root).
+bool IdentifySimPath(const SimVolume& volume, const std::string& path,
+                     DirectoryIdentity* identity) {
+  Resolved resolved;
+  if (!volume.ready || !ResolvePath(volume, path, &resolved)) return false;
+  *identity = {static_cast<uint64_t>(VolumeIndex(&volume)),
+               reinterpret_cast<uintptr_t>(resolved.directory)};
+  return true;
+}
+
+}  // namespace
+
 bool MakePathCurrent(const char* path) {
   SimVolume* volume = CurrentVolume();
-  if (!volume || !volume->ready) return false;  // the empty path fails too
   Resolved resolved;
-  if (!ResolvePath(*volume, path, &resolved)) return false;
-  if (resolved.directory && !resolved.directory->canEnter) return false;
+  // The empty path fails too.
+  if (!volume || !volume->ready || !ResolvePath(*volume, path, &resolved) ||
+      (resolved.directory && !resolved.directory->canEnter)) {
+    ReadAheadPassOver(path);
+    return false;
+  }
   sim->cwdNames[VolumeIndex(volume)] = resolved.names;
   sim->cwdPaths[VolumeIndex(volume)] = path;
   enteredPath = path;
   return true;
+}
+
+bool IdentifyDirectory(const char* path, DirectoryIdentity* identity) {
+  const SimVolume* volume = CurrentVolume();
+  return volume && IdentifySimPath(*volume, path[0] ? path : "\\", identity);
 }
 
 bool CanEnterPath(const char* path) {
@@ -242,11 +290,12 @@ namespace {
 // workers may call it.
 bool ListSimDirectory(const SimVolume& volume, const std::string& path, ListingSink sink,
                       CollectedListing* listing) {
-  const auto add = [&](const char* name, std::size_t length, bool isDirectory) {
+  const auto add = [&](const char* name, std::size_t length, bool isDirectory,
+                       const DirectoryIdentity* linkTarget = nullptr) {
     if (listing)
-      listing->Add(name, length, isDirectory);
+      listing->Add(name, length, isDirectory, linkTarget);
     else
-      sink(name, length, isDirectory);
+      sink(name, length, isDirectory, linkTarget);
   };
   Resolved resolved;
   if (!volume.ready || !ResolvePath(volume, path, &resolved)) return false;
@@ -255,8 +304,15 @@ bool ListSimDirectory(const SimVolume& volume, const std::string& path, ListingS
     add(".", 1, true);
     add("..", 2, true);
   }
-  for (const auto& child : *resolved.entries)
-    add(child.name.c_str(), child.name.size(), child.isDirectory);
+  for (const auto& child : *resolved.entries) {
+    // A junction lists as a directory, with where it leads when it leads
+    // anywhere.
+    DirectoryIdentity target;
+    const bool leads =
+        !child.linkTo.empty() &&
+        IdentifySimPath(volume, path + (path == "\\" ? "" : "\\") + child.name, &target);
+    add(child.name.c_str(), child.name.size(), child.isDirectory, leads ? &target : nullptr);
+  }
   return true;
 }
 

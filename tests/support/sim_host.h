@@ -16,12 +16,16 @@ struct SimEntry {
   std::vector<SimEntry> children;  // in listing order
   bool canEnter = true;            // SetCurrentDirectoryA fails when false
   bool canList = true;             // FindFirstFileA fails when false
+  // A junction: the drive-less path on the same volume ("\\a\\b") that
+  // it leads to, resolved when reached.
+  std::string linkTo;
 };
 
 SimEntry Dir(std::string name, std::vector<SimEntry> children = {});
 SimEntry File(std::string name);
 SimEntry Locked(SimEntry entry);      // cannot be made current
 SimEntry Unlistable(SimEntry entry);  // can be entered, not listed
+SimEntry Junction(std::string name, std::string target);
 
 struct SimVolume {
   char letter;
@@ -74,8 +78,9 @@ const SimVolume* FindVolume(const SimWorld& world, char letter);
 // What a directory change to `path` (drive-less, starting with '\\')
 // reaches on `volume`: the directory's entries, the directory itself (null
 // for the root) and the names along the way as stored. Components resolve
-// case-blind to the first directory of that name. False when some
-// component does not resolve.
+// case-blind to the first directory of that name, through junctions (at
+// most 63 on the way, as on Windows). False when some component does not
+// resolve.
 struct Resolved {
   const std::vector<SimEntry>* entries = nullptr;
   const SimEntry* directory = nullptr;
