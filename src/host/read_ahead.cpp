@@ -1,5 +1,6 @@
 #include "host/read_ahead.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +60,10 @@ constexpr std::size_t kWindowBytes = 32u << 20;
 // directories are all in memory, starts no thread, since the threads would
 // only take processor time from the search.
 constexpr int kListingsPerLook = 32;
+// The workers pause once fewer than a quarter of their last so many
+// listings waited for the disk: the directories are in memory, where the
+// search alone lists faster than with threads beside it.
+constexpr int kWorkerListingsPerLook = 64;
 constexpr std::size_t kPrelistedCount = 4096;
 constexpr std::size_t kPrelistedBytes = 16u << 20;
 
@@ -103,6 +108,11 @@ struct ReadAhead {
   std::mutex mutex;
   std::condition_variable workReady;
   std::condition_variable allIdle;
+  std::condition_variable jobDone;  // a job the search waits for is listed
+  bool searchWaiting = false;
+  std::atomic<bool> paused = false;  // read by the search without the lock
+  int workerListings = 0;            // since the last look
+  int workerWaits = 0;
   int inFlight = 0;            // tasks a worker is at
   std::vector<Batch> batches;  // the newest last
   std::string prefix;
@@ -191,6 +201,7 @@ bool NextToWarm(ReadAhead& ra, Batch& batch, Task* task) {
 // With the lock held.
 bool NextTask(ReadAhead& ra, Task* task) {
   task->job = nullptr;
+  if (ra.paused) return false;
   const bool windowFull = ra.started >= kWindow || ra.heldBytes >= kWindowBytes;
   for (std::size_t b = ra.batches.size(); b-- > 0;) {
     Batch& batch = ra.batches[b];
@@ -250,6 +261,18 @@ void EndTask(ReadAhead& ra) {
   if (--ra.inFlight == 0) ra.allIdle.notify_all();
 }
 
+// Counts a worker's listing, and pauses the workers when too few of the
+// last ones waited for the disk. With the lock held.
+void CountWorkerListing(ReadAhead& ra, bool waited) {
+  ++ra.workerListings;
+  if (waited) ++ra.workerWaits;
+  if (ra.workerListings < kWorkerListingsPerLook) return;
+  if (ra.setting == Setting::kWhenWaiting && ra.workerWaits * 4 < ra.workerListings)
+    ra.paused = true;
+  ra.workerListings = 0;
+  ra.workerWaits = 0;
+}
+
 void RunWorker() {
   ReadAhead& ra = state();
   CollectedListing listing;
@@ -265,8 +288,11 @@ void RunWorker() {
     if (!task.job) {
       lock.unlock();
       listing.Clear();
+      const uint64_t mark = WaitMark();
       const bool listed = ListDirectoryAt(task.warmPath.c_str(), &listing);
+      const bool waited = WaitedSince(mark);
       lock.lock();
+      CountWorkerListing(ra, waited);
       if (listed) KeepPrelisted(ra, std::move(task.warmPath), &listing);
       EndTask(ra);
       continue;
@@ -277,8 +303,11 @@ void RunWorker() {
     path += job->path;
     lock.unlock();
     listing.Clear();
+    const uint64_t mark = WaitMark();
     const bool listed = ListDirectoryAt(path.c_str(), &listing);
+    const bool waited = WaitedSince(mark);
     lock.lock();
+    CountWorkerListing(ra, waited);
     EndTask(ra);
     if (job->abandoned) {
       --ra.started;
@@ -286,6 +315,7 @@ void RunWorker() {
       continue;
     }
     job->state = listed ? JobState::kListed : JobState::kFailed;
+    if (ra.searchWaiting) ra.jobDone.notify_all();
     if (listed) {
       std::swap(job->listing, listing);
       ra.heldBytes += BytesOf(job->listing);
@@ -334,7 +364,7 @@ namespace {
 bool Take(const char* path, CollectedListing* listing) {
   ReadAhead& ra = state();
   if (ra.batches.empty()) return false;  // read by this thread alone
-  std::lock_guard<std::mutex> lock(ra.mutex);
+  std::unique_lock<std::mutex> lock(ra.mutex);
   std::size_t b = ra.batches.size();
   std::size_t index = 0;
   while (b-- > 0) {
@@ -357,20 +387,20 @@ bool Take(const char* path, CollectedListing* listing) {
   batch.jobs[index] = nullptr;
   if (!job) return false;  // no worker has started on it: the caller lists it
 
-  // A directory a worker is listing right now is listed by the caller as
-  // well: on a cold disk both wait for the same read, and on a warm one
-  // listing costs less than a thread switch.
+  // A directory a worker is listing right now is waited for: listed a
+  // second time it would cost the disk, or the processor, twice.
+  if (job->state == JobState::kListing) {
+    ra.searchWaiting = true;
+    ra.jobDone.wait(lock, [job] { return job->state != JobState::kListing; });
+    ra.searchWaiting = false;
+  }
   const bool listed = job->state == JobState::kListed;
   if (listed) {
     ra.heldBytes -= BytesOf(job->listing);
     std::swap(*listing, job->listing);
   }
-  if (job->state == JobState::kListing) {
-    job->abandoned = true;
-  } else {
-    --ra.started;
-    delete job;
-  }
+  --ra.started;
+  delete job;
   // Workers wait for room only when the window was full; waking them for
   // nothing to do costs more than the listing.
   if (ra.workersStarted && ra.started + 1 >= kWindow) ra.workReady.notify_one();
@@ -381,13 +411,20 @@ bool Take(const char* path, CollectedListing* listing) {
 // turns out to wait for the disk.
 void StartWorkersOnceWaiting() {
   ReadAhead& ra = state();
-  if (ra.workersStarted || !Enabled(ra)) return;
+  if (!Enabled(ra)) return;
+  // Paused: the search's own listings are measured again.
+  if (ra.workersStarted && !ra.paused) return;
   // Looked at on the first listing and every so many after it.
   const int listings = ++ra.listings;
   if (listings % kListingsPerLook != 1) return;
   const bool waited = ListingsWaited(kListingsPerLook);
   if (listings == 1 || (!waited && ra.setting != Setting::kAlways)) return;
   std::lock_guard<std::mutex> lock(ra.mutex);
+  if (ra.workersStarted) {
+    ra.paused = false;
+    ra.workReady.notify_all();
+    return;
+  }
   ra.workersStarted = true;
   for (int i = 0; i < kWorkers; ++i) {
     if (!StartWorkerThread(RunWorker)) break;  // fewer workers still help
@@ -430,7 +467,8 @@ void ReadAheadForget() {
 ReadAheadLoad ReadAheadLoadNow() {
   ReadAhead& ra = state();
   std::lock_guard<std::mutex> lock(ra.mutex);
-  return {ra.started, ra.heldBytes, ra.prelisted.size(), ra.inFlight};
+  return {ra.started,  ra.heldBytes,     ra.prelisted.size(),
+          ra.inFlight, ra.searchWaiting, ra.paused.load()};
 }
 
 }  // namespace host

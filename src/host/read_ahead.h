@@ -46,6 +46,12 @@ bool ListDirectoryAt(const char* path, CollectedListing* listing);
 // the measure.
 bool ListingsWaited(int listings);
 
+// For a worker's own listings: a mark of the calling thread's waiting so
+// far, and whether the thread waited for the disk since the mark (one
+// listing in between).
+uint64_t WaitMark();
+bool WaitedSince(uint64_t mark);
+
 // Starts a thread that runs `run`, with every signal blocked where there
 // are signals. False when no thread can be started.
 bool StartWorkerThread(void (*run)());
@@ -57,11 +63,13 @@ void ReadAheadExpect(const char* const* paths, std::size_t count, bool subdirect
 
 // For each listing by the search, before the host lists: counts it (the
 // workers start once a search has listed a few dozen directories and
-// waited for the disk) and, when `enteredPath` (the pointer the host was
-// last given to make current, null when it was not) was read ahead, hands
-// its listing to `sink` and returns true: the host lists nothing then. A
-// directory a worker is still at is left to the host. Every directory the
-// search will no longer list is passed over.
+// waited for the disk; they pause while their own listings stop waiting,
+// and go on once the search's do again) and, when `enteredPath` (the
+// pointer the host was last given to make current, null when it was not)
+// was read ahead, hands its listing to `sink` and returns true: the host
+// lists nothing then. A directory a worker is still at is waited for, so
+// that no directory is listed twice. Every directory the search will no
+// longer list is passed over.
 bool ReadAheadServe(const char* enteredPath, ListingSink sink);
 
 // For a directory the host could not make current: every directory
@@ -75,12 +83,15 @@ void ReadAheadForget();
 
 // How far ahead the workers are, for the tests: listings started and not
 // yet taken or dropped, the bytes of those listed, the directories listed
-// in advance and kept, and the tasks a worker is at.
+// in advance and kept, the tasks a worker is at, whether the search waits
+// for one, and whether the workers pause.
 struct ReadAheadLoad {
   std::size_t started;
   std::size_t heldBytes;
   std::size_t prelisted;
   int inFlight;
+  bool searchWaiting;
+  bool paused;
 };
 ReadAheadLoad ReadAheadLoadNow();
 

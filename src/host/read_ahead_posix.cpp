@@ -43,6 +43,27 @@ bool ListingsWaited(int listings) {
   return waited;
 }
 
+// Where the kernel counts waits per thread; elsewhere every listing counts
+// as one that waited, and the workers never pause.
+uint64_t WaitMark() {
+#if defined(RUSAGE_THREAD)
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return static_cast<uint64_t>(usage.ru_nvcsw);
+#else
+  return 0;
+#endif
+}
+
+bool WaitedSince(uint64_t mark) {
+#if defined(RUSAGE_THREAD)
+  return WaitMark() > mark;
+#else
+  (void)mark;
+  return true;
+#endif
+}
+
 bool StartWorkerThread(void (*run)()) {
   pthread_attr_t attributes;
   if (pthread_attr_init(&attributes) != 0) return false;

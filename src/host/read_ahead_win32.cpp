@@ -29,6 +29,19 @@ bool ListingsWaited(int listings) {
   return waited;
 }
 
+// A listing that takes more than forty microseconds waited for the disk.
+uint64_t WaitMark() {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return static_cast<uint64_t>(now.QuadPart);
+}
+
+bool WaitedSince(uint64_t mark) {
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  return (WaitMark() - mark) * 1'000'000 >= static_cast<uint64_t>(frequency.QuadPart) * 40;
+}
+
 bool StartWorkerThread(void (*run)()) {
   HANDLE thread = CreateThread(nullptr, 256 * 1024, RunThread, reinterpret_cast<void*>(run),
                                STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -26,7 +27,8 @@ struct FakeListing {
   std::condition_variable changed;
   std::map<std::string, int> calls;
   std::set<std::string> held;
-  std::set<std::string> waiting;  // held directories a worker is at
+  std::set<std::string> waiting;   // held directories a worker is at
+  std::atomic<bool> waits = true;  // whether a worker's listing waited for the disk
 
   bool List(const std::string& path, host::CollectedListing* listing) {
     std::unique_lock<std::mutex> lock(mutex);
@@ -155,19 +157,47 @@ TEST(ReadAhead, HandsOnAListingReadAheadAndDropsWhatTheSearchPassedOver) {
   for (const char* path : level) EXPECT_EQ(fake.Calls(path), 1) << path;
 }
 
-TEST(ReadAhead, ADirectoryAWorkerIsStillAtIsLeftToTheSearch) {
+// The search waits for a directory a worker is still at, rather than list
+// it a second time.
+TEST(ReadAhead, ADirectoryAWorkerIsStillAtIsWaitedFor) {
   fake.held.insert("/slow0");
   StartWorkers();
   const std::vector<const char*> level = Paths("/slow", 2);
   host::ReadAheadExpect(level.data(), level.size(), false, "");
   ASSERT_TRUE(fake.WaitUntilAt("/slow0"));
-  EXPECT_FALSE(host::ReadAheadServe(level[0], Collect));
-  fake.LetGo("/slow0");
-  // The worker's late listing is thrown away; only /slow1 is kept.
-  ASSERT_TRUE(WaitForLoad(
-      [](const host::ReadAheadLoad& load) { return load.inFlight == 0 && load.started == 1; }));
+  std::thread letGo([] {
+    WaitForLoad([](const host::ReadAheadLoad& load) { return load.searchWaiting; });
+    fake.LetGo("/slow0");
+  });
+  handedOn.clear();
+  EXPECT_TRUE(host::ReadAheadServe(level[0], Collect));
+  letGo.join();
+  EXPECT_EQ(handedOn, (std::vector<std::string>{"slow0.1/", "slow0.2/", "a file"}));
+  EXPECT_EQ(fake.Calls("/slow0"), 1);
   ASSERT_TRUE(host::ReadAheadServe(level[1], Collect));
-  EXPECT_EQ(host::ReadAheadLoadNow().started, 0u);
+  EXPECT_EQ(fake.Calls("/slow1"), 1);
+}
+
+// Workers whose listings stop waiting for the disk pause; they go on once
+// the search's own listings wait again.
+TEST(ReadAhead, WorkersPauseWhileNothingIsWaitedFor) {
+  StartWorkers();
+  fake.waits = false;
+  const std::vector<const char*> level = Paths("/warm", 1000);
+  host::ReadAheadExpect(level.data(), level.size(), false, "");
+  ASSERT_TRUE(WaitForLoad(
+      [](const host::ReadAheadLoad& load) { return load.paused && load.inFlight == 0; }));
+  const std::size_t listedBeforePause = fake.TotalCalls();
+  EXPECT_LT(host::ReadAheadLoadNow().started, level.size());
+  // The search lists on by itself meanwhile; its listings wait again (the
+  // fake's do), and the workers go on.
+  fake.waits = true;
+  for (int i = 0; i < 40; ++i) host::ReadAheadServe(nullptr, Collect);
+  ASSERT_TRUE(WaitForLoad([](const host::ReadAheadLoad& load) { return !load.paused; }));
+  ASSERT_TRUE(WaitForLoad([listedBeforePause](const host::ReadAheadLoad&) {
+    return fake.TotalCalls() > listedBeforePause;
+  }));
+  host::ReadAheadForget();
 }
 
 // Where the search lists the matching subdirectories too, the workers list
@@ -203,6 +233,8 @@ bool ListDirectoryAt(const char* path, CollectedListing* listing) {
 }
 
 bool ListingsWaited(int) { return true; }
+uint64_t WaitMark() { return 0; }
+bool WaitedSince(uint64_t) { return fake.waits; }
 
 bool StartWorkerThread(void (*run)()) {
   std::thread(run).detach();

@@ -334,6 +334,8 @@ bool ListDirectoryAt(const char* path, CollectedListing* listing) {
 
 // Simulated listings never wait.
 bool ListingsWaited(int) { return false; }
+uint64_t WaitMark() { return 0; }
+bool WaitedSince(uint64_t) { return false; }
 
 bool StartWorkerThread(void (*run)()) {
   std::thread(run).detach();
