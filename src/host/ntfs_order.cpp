@@ -37,14 +37,18 @@ bool ListedBefore(const char* a, std::size_t aLength, const char* b, std::size_t
 
 void NtfsOrderedNames::Add(const char* name, std::size_t length,
                            const DirectoryIdentity* linkTarget) {
-  uint32_t target = 0;
-  if (linkTarget) {
-    linkTargets.push_back(*linkTarget);
-    target = static_cast<uint32_t>(linkTargets.size());
-  }
-  names.push_back({KeyOf(name, length), static_cast<uint32_t>(text.size()),
-                   static_cast<uint32_t>(length), target});
+  const auto offset = static_cast<uint32_t>(text.size());
+  if (linkTarget) linkTargets.push_back({offset, *linkTarget});
+  names.push_back({KeyOf(name, length), offset, static_cast<uint32_t>(length)});
   text.insert(text.end(), name, name + length + 1);
+}
+
+const DirectoryIdentity* NtfsOrderedNames::LinkTargetOf(const Name& name) const {
+  if (linkTargets.empty()) return nullptr;
+  const auto found = std::lower_bound(
+      linkTargets.begin(), linkTargets.end(), name.offset,
+      [](const LinkTarget& target, uint32_t offset) { return target.offset < offset; });
+  return found != linkTargets.end() && found->offset == name.offset ? &found->identity : nullptr;
 }
 
 void NtfsOrderedNames::Clear() {

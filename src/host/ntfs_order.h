@@ -24,11 +24,16 @@ struct NtfsOrderedNames {
     uint64_t key;  // the first eight bytes, a to z read as A to Z, big-endian
     uint32_t offset;
     uint32_t length;
-    uint32_t linkTarget;  // 1 + its index in linkTargets; 0 for none
+  };
+  // Where the links among the names lead, by their names' offsets, in
+  // order: links are few, and a name's record stays small.
+  struct LinkTarget {
+    uint32_t offset;
+    DirectoryIdentity identity;
   };
   std::vector<char> text;  // each name NUL-terminated
   std::vector<Name> names;
-  std::vector<DirectoryIdentity> linkTargets;
+  std::vector<LinkTarget> linkTargets;
   std::vector<Name> sorted;  // room for the counting passes
   std::vector<uint32_t> counts;
 
@@ -36,9 +41,7 @@ struct NtfsOrderedNames {
   void Sort();
   void Clear();
   const char* At(const Name& name) const { return text.data() + name.offset; }
-  const DirectoryIdentity* LinkTargetOf(const Name& name) const {
-    return name.linkTarget ? &linkTargets[name.linkTarget - 1] : nullptr;
-  }
+  const DirectoryIdentity* LinkTargetOf(const Name& name) const;
 };
 
 }  // namespace host

@@ -24,20 +24,17 @@ namespace host {
 
 void CollectedListing::Add(const char* name, std::size_t length, bool isDirectory,
                            const DirectoryIdentity* linkTarget) {
-  uint32_t target = 0;
-  if (linkTarget) {
-    linkTargets.push_back(*linkTarget);
-    target = static_cast<uint32_t>(linkTargets.size());
-  }
-  entries.push_back(
-      {static_cast<uint32_t>(text.size()), static_cast<uint32_t>(length), target, isDirectory});
+  if (linkTarget) linkTargets.push_back(*linkTarget);
+  entries.push_back({static_cast<uint32_t>(text.size()), static_cast<uint32_t>(length), isDirectory,
+                     linkTarget != nullptr});
   text.insert(text.end(), name, name + length + 1);
 }
 
 void CollectedListing::HandOn(ListingSink sink) const {
+  std::size_t links = 0;
   for (const Entry& entry : entries)
     sink(text.data() + entry.offset, entry.length, entry.isDirectory,
-         entry.linkTarget ? &linkTargets[entry.linkTarget - 1] : nullptr);
+         entry.isLink ? &linkTargets[links++] : nullptr);
 }
 
 void CollectedListing::Clear() {

@@ -22,12 +22,12 @@ struct CollectedListing {
   struct Entry {
     uint32_t offset;  // into text, NUL-terminated there
     uint32_t length;
-    uint32_t linkTarget;  // 1 + its index in linkTargets; 0 for none
     bool isDirectory;
+    bool isLink;  // its target is the next one of linkTargets
   };
   std::vector<char> text;
   std::vector<Entry> entries;
-  std::vector<DirectoryIdentity> linkTargets;
+  std::vector<DirectoryIdentity> linkTargets;  // in the order of the links
 
   void Add(const char* name, std::size_t length, bool isDirectory,
            const DirectoryIdentity* linkTarget);

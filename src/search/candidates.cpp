@@ -28,8 +28,7 @@ void AddListedEntry(const char* name, std::size_t length, bool isDirectory,
       static_cast<SubdirEntry*>(ArenaAllocate(&scratchArena, sizeof(SubdirEntry) + length + 1));
   entry->next = nullptr;
   entry->nameLength = length;
-  entry->name = reinterpret_cast<char*>(entry + 1);
-  std::memcpy(entry->name, name, length + 1);
+  std::memcpy(entry->Name(), name, length + 1);
   entry->linkTarget = nullptr;
   if (linkTarget) {
     auto* target = static_cast<host::DirectoryIdentity*>(
@@ -53,12 +52,14 @@ PathNode* NewCandidateNode(const PathNode* parent, std::size_t parentLength,
   const std::size_t length = parentLength + 1 + entry->nameLength;
   PathNode* node = AllocatePathNode(LevelArena(search.level), length);
   if (entry->linkTarget) {
-    node->identity = *entry->linkTarget;
-    node->identityState = PathNode::Identity::kKnown;
+    auto* target = static_cast<host::DirectoryIdentity*>(
+        ArenaAllocate(LevelArena(search.level), sizeof(host::DirectoryIdentity)));
+    *target = *entry->linkTarget;
+    node->identity = target;
   }
   std::memcpy(node->path, parent->path, parentLength);
   node->path[parentLength] = host::kPathSeparator;
-  std::memcpy(node->path + parentLength + 1, host::kNamesKeepCase ? entry->name : lowerName,
+  std::memcpy(node->path + parentLength + 1, host::kNamesKeepCase ? entry->Name() : lowerName,
               entry->nameLength);
   return node;
 }
@@ -97,7 +98,7 @@ void IdentifyStartAncestors() {
 // name again directories the path already holds, at every level deeper.
 bool LeadsBackIntoPath(const host::DirectoryIdentity& target) {
   for (int32_t level = search.level - 1; level >= search.startLevel; --level) {
-    const host::DirectoryIdentity* identity = IdentityOf(search.currentCandidates[level]);
+    const host::DirectoryIdentity* identity = IdentityOf(search.currentCandidates[level], level);
     if (identity && *identity == target) return true;
   }
   if (!search.startAncestorsKnown) IdentifyStartAncestors();
@@ -150,7 +151,7 @@ void ExpandCandidate() {
   auto* lowerName = static_cast<char*>(ArenaAllocate(&scratchArena, listing.longestName + 1));
   std::size_t candidateCount = 0;
   for (const SubdirEntry* entry = listing.first; entry; entry = entry->next) {
-    std::memcpy(lowerName, entry->name, entry->nameLength + 1);
+    std::memcpy(lowerName, entry->Name(), entry->nameLength + 1);
     ascii::LowerInPlace(lowerName, entry->nameLength);
     const int32_t position =
         MatchPosition(abbreviation, abbreviationLength, lowerName, entry->nameLength);

@@ -39,10 +39,10 @@ PathNode* AllocatePathNode(Arena* arena, std::size_t pathLength) {
   auto* node = static_cast<PathNode*>(ArenaAllocate(arena, sizeof(PathNode) + pathLength + 1));
   node->next = nullptr;
   node->matchPosition = 0;
-  node->pathLength = pathLength;
+  node->pathLength = static_cast<uint32_t>(pathLength);
   node->path = reinterpret_cast<char*>(node + 1);
   node->path[pathLength] = '\0';
-  node->identityState = PathNode::Identity::kNotAsked;
+  node->identity = nullptr;
   return node;
 }
 
@@ -52,13 +52,22 @@ PathNode* NewPathNode(const char* path, std::size_t pathLength) {
   return node;
 }
 
-const host::DirectoryIdentity* IdentityOf(PathNode* node) {
-  if (node->identityState == PathNode::Identity::kNotAsked) {
-    node->identityState = host::IdentifyDirectory(node->path, &node->identity)
-                              ? PathNode::Identity::kKnown
-                              : PathNode::Identity::kUnknown;
+const host::DirectoryIdentity* IdentityOf(PathNode* node, int32_t level) {
+  // Asked once: a directory that cannot be told gets this one, which
+  // matches nothing by its address.
+  static const host::DirectoryIdentity unknown{};
+  if (!node->identity) {
+    host::DirectoryIdentity identity;
+    if (host::IdentifyDirectory(node->path, &identity)) {
+      auto* kept = static_cast<host::DirectoryIdentity*>(
+          ArenaAllocate(LevelArena(level), sizeof(host::DirectoryIdentity)));
+      *kept = identity;
+      node->identity = kept;
+    } else {
+      node->identity = &unknown;
+    }
   }
-  return node->identityState == PathNode::Identity::kKnown ? &node->identity : nullptr;
+  return node->identity == &unknown ? nullptr : node->identity;
 }
 
 void EnterRootOfCurrentDrive() {

@@ -17,22 +17,25 @@ struct PathNode {
   // 1-based position of the abbreviation in the lower-cased name; 0 for a
   // wildcard candidate that does not contain it. Unused for a start node.
   int32_t matchPosition;
-  std::size_t pathLength;
+  // Four bytes, beside the position: a record per candidate, and no path
+  // comes near 4 GiB.
+  uint32_t pathLength;
   // Absolute on the searched drive, no drive letter; empty for a drive root.
   char* path;
   // Where the directory is, once it was needed (see IdentityOf): known at
   // once for a link, asked of the host for a directory on the path when a
-  // link is met below it.
-  host::DirectoryIdentity identity;
-  enum class Identity : int8_t { kNotAsked, kKnown, kUnknown } identityState;
+  // link is met below it. Null until then; kept in the node's level arena.
+  const host::DirectoryIdentity* identity;
 };
 
 // One subdirectory name seen while a node was expanded, in listing order.
 struct SubdirEntry {
   SubdirEntry* next;
   std::size_t nameLength;
-  char* name;                                 // as listed; matching lower-cases a copy
   const host::DirectoryIdentity* linkTarget;  // where a link leads; null otherwise
+  // The name follows the record, as listed; matching lower-cases a copy.
+  char* Name() { return reinterpret_cast<char*>(this + 1); }
+  const char* Name() const { return reinterpret_cast<const char*>(this + 1); }
 };
 
 struct SearchState {
@@ -91,8 +94,9 @@ PathNode* AllocatePathNode(Arena* arena, std::size_t pathLength);
 // A node holding a copy of `path`, allocated for good.
 PathNode* NewPathNode(const char* path, std::size_t pathLength);
 
-// Where the node's directory is; null when that cannot be told.
-const host::DirectoryIdentity* IdentityOf(PathNode* node);
+// Where the directory of `node`, a node of `level`, is; null when that
+// cannot be told.
+const host::DirectoryIdentity* IdentityOf(PathNode* node, int32_t level);
 
 // Makes the root of the current drive current, if the drive's root could
 // be entered at all, and records whether that worked.
