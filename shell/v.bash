@@ -58,5 +58,22 @@ _vtrail_v_complete() {
     printf -v word '%q' "$word"
     COMPREPLY+=("$word")
   done
+  # The names contain the word rather than start with it, and bash puts
+  # what they have in common in its place, which may be shorter. One name
+  # takes the word's place; names that all go on from the word extend it.
+  # Otherwise the word stays as typed, and the second Tab lists the names:
+  # each goes behind the word and a slash, which the list leaves off.
+  local typed=${COMP_WORDS[COMP_CWORD]}
+  [[ $typed == : ]] && typed=
+  ((${#COMPREPLY[@]} > 1)) || return 0
+  for word in "${COMPREPLY[@]}"; do
+    [[ $word == "$typed"* ]] || break
+  done
+  [[ $word == "$typed"* ]] && return 0
+  compopt -o filenames -o nospace
+  COMPREPLY=("$typed")
+  for word in "${names[@]}"; do
+    COMPREPLY+=("$typed/$word")
+  done
 }
 complete -F _vtrail_v_complete v

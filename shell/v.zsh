@@ -73,8 +73,15 @@ function _vtrail_v {
   local -a names
   names=(${(0)"$(command "${VTRAIL:-vtrail}" --complete "${(Q@)words[2,CURRENT-1]}" \
     "${(Q)PREFIX}${(Q)SUFFIX}" 2>/dev/null)"})
-  # The names contain the word rather than start with it: no matching.
-  compadd -U -Q -- "${(q)names[@]}"
+  # The names contain the word rather than start with it, in any case of A
+  # to Z: a matcher that takes the word anywhere in them, so that zsh lists
+  # them and never puts less than the word in its place. The dot of a
+  # start-here word stays in front.
+  if [[ $PREFIX == .* && ${names[1]-} == .* ]]; then
+    compset -P '.'
+    names=("${(@)names#.}")
+  fi
+  compadd -Q -M 'm:{a-zA-Z}={A-Za-z} l:|=* r:|=*' -- "${(q)names[@]}"
 }
 if (( ${+functions[compdef]} )); then
   compdef _vtrail_v v

@@ -42,6 +42,32 @@ TEST_P(WrapperTerminalTest, TabCompletesAbbreviations) {
   EXPECT_EQ(ReadFile(out_ + "/pwd"), root_ + "/comp/bet a's/inner x");
 }
 
+// The names contain the word typed rather than start with it: Tab lists
+// them the shell's own way (bash on the second Tab; fish prefers the one
+// that starts with it) and never leaves less than the word on the line, so
+// that v then runs with the word as typed.
+TEST_P(WrapperTerminalTest, TabNeverShortensTheWord) {
+  const Shell& shell = GetParam();
+  const std::string name = shell.name;
+  if (name != "bash" && name != "zsh" && name != "fish")
+    GTEST_SKIP() << "v completes in bash, zsh and fish";
+  if (!HaveProgram("tmux")) FAIL() << "tmux is not installed (tools/test installs it)";
+  for (const char* dir : {"bit", "kit", "item x"})
+    ASSERT_TRUE(MakeDirectories(root_ + "/comp/" + dir));
+  auto session = StartSession(shell, Environment(), scratch_.path(), home_, root_ + "/comp", out_);
+  session->Press({"-l", "v .it"});
+  session->Press({"Tab"});
+  if (name == "bash") session->Press({"Tab"});
+  // fish takes the one name that starts with the word; the others list.
+  ASSERT_TRUE(WaitForScreen(session.get(), name == "fish" ? "v .item\\ x" : "kit"))
+      << session->Screen();
+  // "item x" ranks first for .it; had the word become "." or less, v would
+  // go elsewhere.
+  session->Type(Scripts().recordPwd);
+  ASSERT_TRUE(WaitForContent(out_ + "/pwd", 60)) << session->Screen();
+  EXPECT_EQ(ReadFile(out_ + "/pwd"), root_ + "/comp/item x") << session->Screen();
+}
+
 // Options before the fragment are passed over: Tab completes the fragment
 // after them, and prints nothing into the line being edited.
 TEST_P(WrapperTerminalTest, TabCompletesAfterOptions) {
