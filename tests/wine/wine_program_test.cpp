@@ -160,6 +160,22 @@ TEST(Options, OnTheRealWin32Api) {
   EXPECT_EQ(ran.output, "cd \\xab\\ghost");
 }
 
+// Links that Wine shows as junctions: one back to the directory itself and
+// one to a directory above are no candidates; one elsewhere is followed.
+TEST(Listing, JunctionsBackIntoThePathAreNoCandidates) {
+  MakeDirectory('g', "\\jloop\\a\\b");
+  MakeDirectory('g', "\\jloop\\other\\deep");
+  ASSERT_EQ(symlink(".", DriveDirectory('g', "\\jloop\\a\\self").c_str()), 0);
+  ASSERT_EQ(symlink(DriveDirectory('g', "\\jloop").c_str(),
+                    DriveDirectory('g', "\\jloop\\a\\b\\back").c_str()),
+            0);
+  ASSERT_EQ(symlink("../other", DriveDirectory('g', "\\jloop\\a\\alias").c_str()), 0);
+  Ran ran = RunWine({VtrailExe(), "--list", "g:", "jloop", "#", "#"}, DriveDirectory('d'));
+  EXPECT_EQ(ran.output, "G:\\jloop\\a\\alias\r\nG:\\jloop\\a\\b\r\nG:\\jloop\\other\\deep\r\n");
+  ran = RunWine({VtrailExe(), "--list", "g:", "jloop", "#", "#", "#"}, DriveDirectory('d'));
+  EXPECT_EQ(ran.output, "G:\\jloop\\a\\alias\\deep\r\n");
+}
+
 // --pick on the console: the key pressed chooses.
 TEST(Options, PickOnTheConsole) {
   const Ran ran = RunWineOnTerminal({VtrailExe(), "--pick", "ab", "gh"}, DriveDirectory('d'),
