@@ -40,12 +40,14 @@ set(VTRAIL_OUTPUT_SOURCES
   src/output/shown_text.cpp)
 set(VTRAIL_INVOCATION_SOURCES
   src/invocation/command_line.cpp
+  src/invocation/configuration.cpp
   src/invocation/cycle.cpp
   src/invocation/options.cpp)
 # What every host shares, the simulated one included.
 set(VTRAIL_HOST_SHARED_SOURCES
   ${PROJECT_SOURCE_DIR}/src/host/console.cpp
-  ${PROJECT_SOURCE_DIR}/src/host/read_ahead.cpp)
+  ${PROJECT_SOURCE_DIR}/src/host/read_ahead.cpp
+  ${PROJECT_SOURCE_DIR}/src/host/skip_patterns.cpp)
 set(VTRAIL_HOST_POSIX_SOURCES
   ${VTRAIL_HOST_SHARED_SOURCES}
   src/host/console_posix.cpp

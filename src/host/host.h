@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace host {
 
@@ -52,6 +53,16 @@ void AllowLongPaths();
 // must carry the whole path: "/mnt/e" after drive E was entered on POSIX,
 // empty where the script has a drive line of its own or no drive was entered.
 const char* AbsolutePathPrefix();
+
+// What goes in front of a path on the current drive to name it whole, as
+// the configuration's patterns see it: "D:" on Win32, "/mnt/d" after
+// drive D was entered on POSIX, else "".
+const char* DrivePrefix();
+
+// The configuration file: its name and text. kNone when there is none
+// (nothing to say then), kUnreadable when it is there but cannot be read.
+enum class ConfigurationFile { kNone, kRead, kUnreadable };
+ConfigurationFile ReadConfigurationFile(std::string* name, std::string* text);
 
 // The current directory as a path on its drive, without drive letter and
 // colon (\abc\de, or a lone separator at a root). Null when it cannot be

@@ -155,6 +155,32 @@ void AllowLongPaths() {}
 
 const char* AbsolutePathPrefix() { return drivePrefix; }
 
+const char* DrivePrefix() { return drivePrefix; }
+
+// $VTRAIL_CONFIG, or vtrail/config in $XDG_CONFIG_HOME (~/.config).
+ConfigurationFile ReadConfigurationFile(std::string* name, std::string* text) {
+  const char* named = std::getenv("VTRAIL_CONFIG");
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  if (named && *named) {
+    *name = named;
+  } else if (xdg && xdg[0] == '/') {
+    *name = std::string(xdg) + "/vtrail/config";
+  } else if (home && *home) {
+    *name = std::string(home) + "/.config/vtrail/config";
+  } else {
+    return ConfigurationFile::kNone;
+  }
+  const int fd = open(name->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? ConfigurationFile::kNone : ConfigurationFile::kUnreadable;
+  char buffer[4096];
+  ssize_t got;
+  while ((got = read(fd, buffer, sizeof(buffer))) > 0)
+    text->append(buffer, static_cast<std::size_t>(got));
+  close(fd);
+  return got < 0 ? ConfigurationFile::kUnreadable : ConfigurationFile::kRead;
+}
+
 const char* ReadCurrentDirectory() {
   if (const char* logical = LogicalCurrentDirectory()) return logical;
   char* current = getcwd(nullptr, 0);

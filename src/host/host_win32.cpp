@@ -159,6 +159,42 @@ void AllowLongPaths() { longPathsAllowed = true; }
 // The cmd script changes drive on a line of its own.
 const char* AbsolutePathPrefix() { return ""; }
 
+const char* DrivePrefix() {
+  if (expectedDrive[0] == '\0') {
+    expectedDrive[0] = CurrentDriveLetter();
+    expectedDrive[1] = ':';
+  }
+  return expectedDrive[0] ? expectedDrive : "";
+}
+
+// %VTRAIL_CONFIG%, or vtrail\config in %APPDATA%.
+ConfigurationFile ReadConfigurationFile(std::string* name, std::string* text) {
+  const char* named = std::getenv("VTRAIL_CONFIG");
+  const char* appData = std::getenv("APPDATA");
+  if (named && *named) {
+    *name = named;
+  } else if (appData && *appData) {
+    *name = std::string(appData) + "\\vtrail\\config";
+  } else {
+    return ConfigurationFile::kNone;
+  }
+  HANDLE file = CreateFileA(name->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+               ? ConfigurationFile::kNone
+               : ConfigurationFile::kUnreadable;
+  }
+  char buffer[4096];
+  DWORD got = 0;
+  BOOL read = FALSE;
+  while ((read = ReadFile(file, buffer, sizeof(buffer), &got, nullptr)) && got > 0)
+    text->append(buffer, got);
+  CloseHandle(file);
+  return read ? ConfigurationFile::kRead : ConfigurationFile::kUnreadable;
+}
+
 const char* ReadWholeCurrentDirectory() {
   return ReadCurrentDirectory() ? currentDirectory : nullptr;
 }

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "host/ascii.h"
+#include "host/skip_patterns.h"
 
 // The search lists directories depth first: the candidates of each level
 // it ranks, in order, each one's subtree before the next. So the expected
@@ -187,6 +188,8 @@ bool NextToWarm(ReadAhead& ra, Batch& batch, Task* task) {
       // lower case.
       if (!kNamesKeepCase)
         ascii::LowerInPlace(task->warmPath.data() + nameAt, task->warmPath.size() - nameAt);
+      // What the search never enters is never listed for it either.
+      if (IsSkipped(task->warmPath.data(), task->warmPath.size())) continue;
       return true;
     }
   }

@@ -6,6 +6,7 @@
 
 #include "host/console.h"
 #include "host/host.h"
+#include "invocation/configuration.h"
 #include "invocation/cycle.h"
 #include "invocation/options.h"
 #include "output/matches.h"
@@ -87,6 +88,9 @@ int RunCommand(int argc, char** argv) {
   // slot before them stands for the program name.
   char** rest = argv + options.firstArgument - 1;
   const int restCount = argc - options.firstArgument + 1;
+  // Completion runs while the user types: nothing on the console.
+  if (options.mode != CommandMode::kHelp && options.mode != CommandMode::kVersion)
+    LoadConfiguration(options.mode == CommandMode::kComplete);
 
   switch (options.mode) {
     case CommandMode::kHelp:

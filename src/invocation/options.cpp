@@ -49,6 +49,12 @@ const char kHelp[] =
     "  tcsh (~/.tcshrc)      source PREFIX/share/vtrail/v.tcsh\n"
     "  cmd.exe               v.cmd in a folder on PATH, beside vtrail.exe\n"
     "\n"
+    "configuration: $VTRAIL_CONFIG, else $XDG_CONFIG_HOME/vtrail/config\n"
+    "(~/.config/vtrail/config; Windows: %APPDATA%\\vtrail\\config), a line each:\n"
+    "  skip PATTERN   never search a directory: a name at any level (node_modules),\n"
+    "                 or a whole path with / (/mnt/*); * and ? within a name,\n"
+    "                 ** across names\n"
+    "\n"
     "guides: man vtrail; v_englsh.txt and v_german.txt in PREFIX/share/doc/vtrail\n"
     "(Windows: beside vtrail.exe)\n";
 

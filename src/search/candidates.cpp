@@ -6,6 +6,7 @@
 
 #include "host/ascii.h"
 #include "host/host.h"
+#include "host/skip_patterns.h"
 #include "search/arena.h"
 #include "search/ranking.h"
 #include "search/search_state.h"
@@ -150,6 +151,11 @@ void ExpandCandidate() {
       static_cast<PathNode**>(ArenaAllocate(&scratchArena, sizeof(PathNode*) * listing.count));
   auto* lowerName = static_cast<char*>(ArenaAllocate(&scratchArena, listing.longestName + 1));
   std::size_t candidateCount = 0;
+  // What the configuration says never to search is no candidate: never
+  // entered, listed or read ahead.
+  const bool skipping = host::SkipsAny();
+  std::string whole = skipping ? host::DrivePrefix() : "";
+  const std::size_t prefixLength = whole.size();
   for (const SubdirEntry* entry = listing.first; entry; entry = entry->next) {
     std::memcpy(lowerName, entry->Name(), entry->nameLength + 1);
     ascii::LowerInPlace(lowerName, entry->nameLength);
@@ -158,6 +164,11 @@ void ExpandCandidate() {
     if (position == 0 && !wildcard) continue;
     if (entry->linkTarget && LeadsBackIntoPath(*entry->linkTarget)) continue;
     PathNode* node = NewCandidateNode(parent, parentLength, entry, lowerName);
+    if (skipping) {
+      whole.resize(prefixLength);
+      whole.append(node->path, node->pathLength);
+      if (host::IsSkipped(whole.data(), whole.size())) continue;
+    }
     node->matchPosition = position;
     candidates[candidateCount++] = node;
   }

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "host/skip_patterns.h"
+
 namespace {
 
 // Every directory lists two subdirectories, "<name>.1" and "<name>.2", and
@@ -218,6 +220,22 @@ TEST(ReadAhead, SubdirectoriesListedInAdvanceAreNeverListedTwice) {
   EXPECT_EQ(handedOn, (std::vector<std::string>{"p0.2.1/", "p0.2.2/", "a file"}));
   EXPECT_EQ(fake.Calls("/p0/p0.1"), 1);
   EXPECT_EQ(fake.Calls("/p0/p0.2"), 1);
+}
+
+// A directory the configuration says never to search is never listed in
+// advance either.
+TEST(ReadAhead, SkippedSubdirectoriesAreNeverListedInAdvance) {
+  host::SkipDirectoriesMatching({"s0.2"});
+  StartWorkers();
+  const std::vector<const char*> level = Paths("/s", 1);
+  host::ReadAheadExpect(level.data(), level.size(), true, "");
+  ASSERT_TRUE(WaitForLoad([](const host::ReadAheadLoad& load) {
+    return load.inFlight == 0 && load.started == 1 && load.prelisted == 1;
+  }));
+  EXPECT_EQ(fake.Calls("/s0/s0.1"), 1);
+  EXPECT_EQ(fake.Calls("/s0/s0.2"), 0);
+  host::SkipDirectoriesMatching({});
+  host::ReadAheadForget();
 }
 
 }  // namespace

@@ -134,6 +134,35 @@ TEST_F(PosixEndToEnd, LinksBackIntoThePathAreNeverWalked) {
   EXPECT_EQ(below.status, 1);
 }
 
+// The configuration file where a user keeps it (~/.config/vtrail/config,
+// $XDG_CONFIG_HOME, $VTRAIL_CONFIG): a skipped directory is searched by no
+// command; a file that cannot be read is named, and the search runs.
+TEST_F(PosixEndToEnd, ConfigurationFileSkipsDirectories) {
+  const std::string home = root_ + "/home", tree = root_ + "/cfg";
+  for (const std::string& dir :
+       {home + "/.config/vtrail", root_ + "/xdg/vtrail", tree + "/keep/ghx", tree + "/skipme/ghy"})
+    ASSERT_TRUE(MakeDirectories(dir)) << dir;
+  ASSERT_TRUE(WriteFile(home + "/.config/vtrail/config", "skip skipme\n"));
+  ASSERT_TRUE(WriteFile(root_ + "/xdg/vtrail/config", "skip " + tree + "/keep\n"));
+  ASSERT_TRUE(WriteFile(root_ + "/named", "# nothing skipped\n"));
+  const auto run = [&](std::vector<std::string> environment) {
+    environment.push_back("PATH=/usr/bin:/bin");
+    ProcessOptions options;
+    options.directory = tree;
+    options.environment = environment;
+    return RunProcess({kBinary, "--list", ".#", "gh"}, options);
+  };
+  const std::string keep = tree + "/keep/ghx\n", skipme = tree + "/skipme/ghy\n";
+  EXPECT_EQ(run({"HOME=" + home}).output, keep);
+  EXPECT_EQ(run({"HOME=" + home, "XDG_CONFIG_HOME=" + root_ + "/xdg"}).output, skipme);
+  EXPECT_EQ(run({"HOME=" + home, "VTRAIL_CONFIG=" + root_ + "/named"}).output, keep + skipme);
+  EXPECT_EQ(run({"HOME=" + root_ + "/nowhere"}).output, keep + skipme);
+  const ProcessResult unreadable = run({"HOME=" + home, "VTRAIL_CONFIG=" + root_});
+  EXPECT_EQ(unreadable.output, keep + skipme);
+  EXPECT_EQ(unreadable.errors, "vtrail: the configuration file " + root_ +
+                                   " cannot be read; the search runs without it\n");
+}
+
 // Start here from a directory reached through a link: the path the shell
 // shows ($PWD) when it names the current directory, as pwd -L does; the
 // physical path otherwise.

@@ -126,7 +126,14 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
   // Everything the child needs is prepared before fork.
   std::vector<std::string> args = argv;
   std::vector<char*> argPointers = PointerArray(args);
-  std::vector<std::string> env = options.environment.value_or(std::vector<std::string>{});
+  std::vector<std::string> env;
+  if (options.environment) {
+    env = *options.environment;
+  } else {
+    for (char** entry = environ; *entry; ++entry) env.emplace_back(*entry);
+    // A configuration file of the developer's own changes no test's run.
+    if (!std::getenv("VTRAIL_CONFIG")) env.emplace_back("VTRAIL_CONFIG=/dev/null");
+  }
   std::vector<char*> envPointers = PointerArray(env);
 
   const double start = Now();
@@ -149,10 +156,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
       const int failed = options.inChild();
       if (failed > 0) _exit(120 + failed);
     }
-    if (options.environment)
-      execvpe(argPointers[0], argPointers.data(), envPointers.data());
-    else
-      execvp(argPointers[0], argPointers.data());
+    execvpe(argPointers[0], argPointers.data(), envPointers.data());
     _exit(127);
   }
   if (slave >= 0) close(slave);

@@ -14,7 +14,8 @@
 #include <vector>
 
 struct ProcessOptions {
-  // The whole environment, NAME=value; the runner's own when not given.
+  // The whole environment, NAME=value; when not given, the runner's own
+  // with VTRAIL_CONFIG=/dev/null unless it names a file already.
   std::optional<std::vector<std::string>> environment;
   std::string directory;  // working directory; empty: the caller's
   std::string input;      // standard input; empty: /dev/null

@@ -241,6 +241,21 @@ bool CanEnterPath(const char* path) {
 
 const char* AbsolutePathPrefix() { return ""; }
 
+const char* DrivePrefix() {
+  static char prefix[3];
+  prefix[0] = sim->currentDrive;
+  prefix[1] = ':';
+  return prefix;
+}
+
+ConfigurationFile ReadConfigurationFile(std::string* name, std::string* text) {
+  if (!sim->world.configuration) return ConfigurationFile::kNone;
+  *name = "C:\\Users\\u\\AppData\\Roaming\\vtrail\\config";
+  if (sim->world.configurationUnreadable) return ConfigurationFile::kUnreadable;
+  *text = *sim->world.configuration;
+  return ConfigurationFile::kRead;
+}
+
 void AllowLongPaths() {}
 
 const char* ReadCurrentDirectory() {

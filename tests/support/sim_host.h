@@ -7,6 +7,7 @@
 #define VTRAIL_TESTS_SIM_HOST_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ struct SimWorld {
   // (none left: the console cannot be read).
   int consoleRows = 24;
   std::string consoleKeys;
+  // The configuration file's text; none when empty.
+  std::optional<std::string> configuration;
+  bool configurationUnreadable = false;
 };
 
 struct RunResult {
