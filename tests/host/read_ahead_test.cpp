@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <map>
@@ -183,6 +184,9 @@ TEST(ReadAhead, ADirectoryAWorkerIsStillAtIsWaitedFor) {
 // Workers whose listings stop waiting for the disk pause; they go on once
 // the search's own listings wait again.
 TEST(ReadAhead, WorkersPauseWhileNothingIsWaitedFor) {
+  // Listing ahead as it starts by itself: VTRAIL_READ_AHEAD=always, as the
+  // threads' suites set it, never pauses.
+  unsetenv("VTRAIL_READ_AHEAD");
   StartWorkers();
   fake.waits = false;
   const std::vector<const char*> level = Paths("/warm", 1000);
