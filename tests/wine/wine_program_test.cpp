@@ -1,11 +1,13 @@
 // vtrail.exe on the real Win32 API under Wine: standard output byte for
 // byte, exit status, and the console text as a terminal shows it.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -174,6 +176,30 @@ TEST(Listing, JunctionsBackIntoThePathAreNoCandidates) {
   EXPECT_EQ(ran.output, "G:\\jloop\\a\\alias\r\nG:\\jloop\\a\\b\r\nG:\\jloop\\other\\deep\r\n");
   ran = RunWine({VtrailExe(), "--list", "g:", "jloop", "#", "#", "#"}, DriveDirectory('d'));
   EXPECT_EQ(ran.output, "G:\\jloop\\a\\alias\\deep\r\n");
+}
+
+// The configuration file where Windows keeps it, %APPDATA%\\vtrail\\config:
+// a directory skipped by its path with the drive, and a line that cannot
+// be used named on the console.
+TEST(Listing, ConfigurationInAppData) {
+  MakeDirectory('g', "\\cfgtop\\keep");
+  MakeDirectory('g', "\\cfgtop\\Drop");
+  const passwd* user = getpwuid(getuid());
+  ASSERT_NE(user, nullptr);
+  const std::string roaming =
+      wine.prefix + "/drive_c/users/" + user->pw_name + "/AppData/Roaming/vtrail";
+  ASSERT_TRUE(std::filesystem::create_directories(roaming) || std::filesystem::exists(roaming));
+  ASSERT_TRUE(WriteFile(roaming + "/config", "skip g:\\CFGTOP\\drop\r\nbogus\r\n"));
+  // Set, and empty: the runner then names no file of its own, and
+  // vtrail.exe looks in %APPDATA%.
+  setenv("VTRAIL_CONFIG", "", 1);
+  const Ran ran = RunWine({VtrailExe(), "--list", "g:", "cfgtop", "#"}, DriveDirectory('d'));
+  unsetenv("VTRAIL_CONFIG");
+  std::filesystem::remove(roaming + "/config");
+  EXPECT_EQ(ran.output, "G:\\cfgtop\\keep\r\n");
+  EXPECT_EQ(ran.errors, "vtrail: C:\\users\\" + std::string(user->pw_name) +
+                            "\\AppData\\Roaming\\vtrail\\config, line 2: unknown setting bogus; "
+                            "the line is passed over\n\rsearching G:\n\r");
 }
 
 // --pick on the console: the key pressed chooses.
