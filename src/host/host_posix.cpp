@@ -224,8 +224,8 @@ void ListCurrentDirectory(ListingSink sink) {
   close(fd);
 }
 
-void ExpectListings(const char* const* paths, std::size_t count, bool subdirectoriesFollow) {
-  ReadAheadExpect(paths, count, subdirectoriesFollow, drivePrefix);
+void ExpectListings(const char* const* paths, std::size_t count, const char* subdirectoriesTaken) {
+  ReadAheadExpect(paths, count, subdirectoriesTaken, drivePrefix);
 }
 
 const char* PassedOverNote() {

@@ -280,13 +280,13 @@ void ListCurrentDirectory(ListingSink sink) {
     ListMatching(L"*", L"", sink, nullptr);
 }
 
-void ExpectListings(const char* const* paths, std::size_t count, bool subdirectoriesFollow) {
+void ExpectListings(const char* const* paths, std::size_t count, const char* subdirectoriesTaken) {
   if (expectedDrive[0] == '\0') {
     expectedDrive[0] = CurrentDriveLetter();
     expectedDrive[1] = ':';
     if (expectedDrive[0] == '\0') return;  // not on a drive: nothing to read ahead
   }
-  ReadAheadExpect(paths, count, subdirectoriesFollow, expectedDrive);
+  ReadAheadExpect(paths, count, subdirectoriesTaken, expectedDrive);
 }
 
 // A worker has a current directory only in common with the search: it

@@ -87,6 +87,9 @@ struct Batch {
   // a worker has found them: the search will ask for those that match as
   // soon as it ranks them, too late to wait for the disk then.
   bool subdirectoriesFollow = false;
+  // What their names must contain, lower-cased, to be listed; empty for
+  // every name.
+  std::string taken;
   std::size_t nextToWarm = 0;  // the job whose subdirectories are read next
 };
 
@@ -163,6 +166,15 @@ void DropBatch(ReadAhead& ra, Batch& batch, std::size_t from, std::size_t to) {
   }
 }
 
+// Whether `name`, with A to Z read as a to z, contains `fragment`: whether
+// the search takes it as a candidate of the level below.
+bool ContainsLowerCased(const char* name, std::size_t length, const std::string& fragment) {
+  thread_local std::string lower;
+  lower.assign(name, length);
+  ascii::LowerInPlace(lower.data(), lower.size());
+  return lower.find(fragment) != std::string::npos;
+}
+
 // The next subdirectory of the batch's listed jobs to read in advance, in
 // the order the search will come to them. With the lock held.
 bool NextToWarm(ReadAhead& ra, Batch& batch, Task* task) {
@@ -179,6 +191,7 @@ bool NextToWarm(ReadAhead& ra, Batch& batch, Task* task) {
       const CollectedListing::Entry& entry = listing.entries[job->nextToWarm++];
       const char* name = listing.text.data() + entry.offset;
       if (!entry.isDirectory || ascii::IsDotName(name, entry.length)) continue;
+      if (!batch.taken.empty() && !ContainsLowerCased(name, entry.length, batch.taken)) continue;
       task->warmPath = ra.prefix;
       task->warmPath += job->path;
       task->warmPath += kPathSeparator;
@@ -336,14 +349,15 @@ bool Enabled(ReadAhead& ra) {
 
 }  // namespace
 
-void ReadAheadExpect(const char* const* paths, std::size_t count, bool subdirectoriesFollow,
+void ReadAheadExpect(const char* const* paths, std::size_t count, const char* subdirectoriesTaken,
                      const char* prefix) {
   ReadAhead& ra = state();
   if (count == 0 || !Enabled(ra)) return;
   std::lock_guard<std::mutex> lock(ra.mutex);
   ra.prefix = prefix;
   Batch batch;
-  batch.subdirectoriesFollow = subdirectoriesFollow;
+  batch.subdirectoriesFollow = subdirectoriesTaken != nullptr;
+  if (subdirectoriesTaken && subdirectoriesTaken[0] != '#') batch.taken = subdirectoriesTaken;
   batch.paths.assign(paths, paths + count);
   batch.jobs.assign(count, nullptr);
   std::string key;

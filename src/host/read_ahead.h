@@ -58,7 +58,7 @@ bool StartWorkerThread(void (*run)());
 
 // Records the directories of one ranked level (see host::ExpectListings);
 // `prefix` goes in front of each path to reach it.
-void ReadAheadExpect(const char* const* paths, std::size_t count, bool subdirectoriesFollow,
+void ReadAheadExpect(const char* const* paths, std::size_t count, const char* subdirectoriesTaken,
                      const char* prefix);
 
 // For each listing by the search, before the host lists: counts it (the

@@ -72,7 +72,14 @@ void ExpectToList(const PathNode* head, std::size_t count) {
   auto** paths = static_cast<const char**>(ArenaAllocate(&scratchArena, sizeof(char*) * count));
   std::size_t i = 0;
   for (const PathNode* node = head; node; node = node->next) paths[i++] = node->path;
-  host::ExpectListings(paths, i, search.level + 1 < LastLevel());
+  // The abbreviation of the level below these, when the search lists
+  // their subdirectories too.
+  std::string below;
+  if (search.level + 1 < LastLevel()) {
+    below = search.args[search.level + 1 - search.patternOffset];
+    ascii::LowerInPlace(below.data(), below.size());
+  }
+  host::ExpectListings(paths, i, search.level + 1 < LastLevel() ? below.c_str() : nullptr);
 }
 
 // The directories above the start directory of a start-here search, for

@@ -108,7 +108,7 @@ std::vector<const char*> Paths(const std::string& prefix, int count) {
 
 TEST(ReadAhead, NothingIsListedBeforeTheWorkersStart) {
   const std::vector<const char*> paths = Paths("/early", 4);
-  host::ReadAheadExpect(paths.data(), paths.size(), false, "");
+  host::ReadAheadExpect(paths.data(), paths.size(), nullptr, "");
   EXPECT_FALSE(host::ReadAheadServe(paths[0], Collect));
   EXPECT_EQ(fake.TotalCalls(), 0u);
   EXPECT_EQ(host::ReadAheadLoadNow().started, 0u);
@@ -117,7 +117,7 @@ TEST(ReadAhead, NothingIsListedBeforeTheWorkersStart) {
 TEST(ReadAhead, TheWindowBoundsHowFarAheadTheWorkersRun) {
   StartWorkers();
   const std::vector<const char*> paths = Paths("/wide/d", 2000);
-  host::ReadAheadExpect(paths.data(), paths.size(), false, "");
+  host::ReadAheadExpect(paths.data(), paths.size(), nullptr, "");
   // Once as many listings as the window holds are waiting, no worker is at
   // anything and none can start: the figures are final.
   ASSERT_TRUE(WaitForLoad([](const host::ReadAheadLoad& load) {
@@ -136,7 +136,7 @@ TEST(ReadAhead, TheWindowBoundsHowFarAheadTheWorkersRun) {
 TEST(ReadAhead, HandsOnAListingReadAheadAndDropsWhatTheSearchPassedOver) {
   StartWorkers();
   const std::vector<const char*> level = Paths("/a", 10);
-  host::ReadAheadExpect(level.data(), level.size(), false, "");
+  host::ReadAheadExpect(level.data(), level.size(), nullptr, "");
   ASSERT_TRUE(WaitForLoad(
       [](const host::ReadAheadLoad& load) { return load.inFlight == 0 && load.started == 10; }));
   const std::size_t bytesOfTen = host::ReadAheadLoadNow().heldBytes;
@@ -150,7 +150,7 @@ TEST(ReadAhead, HandsOnAListingReadAheadAndDropsWhatTheSearchPassedOver) {
 
   // A level below /a5, then back up to /a7: the level below and /a6 go.
   const std::vector<const char*> below = Paths("/a5/b", 3);
-  host::ReadAheadExpect(below.data(), below.size(), false, "");
+  host::ReadAheadExpect(below.data(), below.size(), nullptr, "");
   ASSERT_TRUE(WaitForLoad(
       [](const host::ReadAheadLoad& load) { return load.inFlight == 0 && load.started == 7; }));
   ASSERT_TRUE(host::ReadAheadServe(level[7], Collect));
@@ -166,7 +166,7 @@ TEST(ReadAhead, ADirectoryAWorkerIsStillAtIsWaitedFor) {
   fake.held.insert("/slow0");
   StartWorkers();
   const std::vector<const char*> level = Paths("/slow", 2);
-  host::ReadAheadExpect(level.data(), level.size(), false, "");
+  host::ReadAheadExpect(level.data(), level.size(), nullptr, "");
   ASSERT_TRUE(fake.WaitUntilAt("/slow0"));
   std::thread letGo([] {
     WaitForLoad([](const host::ReadAheadLoad& load) { return load.searchWaiting; });
@@ -190,7 +190,7 @@ TEST(ReadAhead, WorkersPauseWhileNothingIsWaitedFor) {
   StartWorkers();
   fake.waits = false;
   const std::vector<const char*> level = Paths("/warm", 1000);
-  host::ReadAheadExpect(level.data(), level.size(), false, "");
+  host::ReadAheadExpect(level.data(), level.size(), nullptr, "");
   ASSERT_TRUE(WaitForLoad(
       [](const host::ReadAheadLoad& load) { return load.paused && load.inFlight == 0; }));
   const std::size_t listedBeforePause = fake.TotalCalls();
@@ -211,13 +211,13 @@ TEST(ReadAhead, WorkersPauseWhileNothingIsWaitedFor) {
 TEST(ReadAhead, SubdirectoriesListedInAdvanceAreNeverListedTwice) {
   StartWorkers();
   const std::vector<const char*> level = Paths("/p", 2);
-  host::ReadAheadExpect(level.data(), level.size(), true, "");
+  host::ReadAheadExpect(level.data(), level.size(), "#", "");
   ASSERT_TRUE(WaitForLoad([](const host::ReadAheadLoad& load) {
     return load.inFlight == 0 && load.started == 2 && load.prelisted == 4;
   }));
   ASSERT_TRUE(host::ReadAheadServe(level[0], Collect));
   const std::vector<const char*> below = {KeptPath("/p0/p0.1"), KeptPath("/p0/p0.2")};
-  host::ReadAheadExpect(below.data(), below.size(), false, "");
+  host::ReadAheadExpect(below.data(), below.size(), nullptr, "");
   EXPECT_EQ(host::ReadAheadLoadNow().prelisted, 2u);
   handedOn.clear();
   ASSERT_TRUE(host::ReadAheadServe(below[1], Collect));
@@ -226,13 +226,27 @@ TEST(ReadAhead, SubdirectoriesListedInAdvanceAreNeverListedTwice) {
   EXPECT_EQ(fake.Calls("/p0/p0.2"), 1);
 }
 
+// Only the subdirectories the search will take at the level below are
+// listed in advance: those whose names contain its abbreviation.
+TEST(ReadAhead, OnlySubdirectoriesTheSearchTakesAreListedInAdvance) {
+  StartWorkers();
+  const std::vector<const char*> level = Paths("/m", 1);
+  host::ReadAheadExpect(level.data(), level.size(), "0.2", "");
+  ASSERT_TRUE(WaitForLoad([](const host::ReadAheadLoad& load) {
+    return load.inFlight == 0 && load.started == 1 && load.prelisted == 1;
+  }));
+  EXPECT_EQ(fake.Calls("/m0/m0.1"), 0);
+  EXPECT_EQ(fake.Calls("/m0/m0.2"), 1);
+  host::ReadAheadForget();
+}
+
 // A directory the configuration says never to search is never listed in
 // advance either.
 TEST(ReadAhead, SkippedSubdirectoriesAreNeverListedInAdvance) {
   host::SkipDirectoriesMatching({"s0.2"});
   StartWorkers();
   const std::vector<const char*> level = Paths("/s", 1);
-  host::ReadAheadExpect(level.data(), level.size(), true, "");
+  host::ReadAheadExpect(level.data(), level.size(), "#", "");
   ASSERT_TRUE(WaitForLoad([](const host::ReadAheadLoad& load) {
     return load.inFlight == 0 && load.started == 1 && load.prelisted == 1;
   }));

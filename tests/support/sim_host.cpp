@@ -357,12 +357,12 @@ bool StartWorkerThread(void (*run)()) {
   return true;
 }
 
-void ExpectListings(const char* const* paths, std::size_t count, bool subdirectoriesFollow) {
+void ExpectListings(const char* const* paths, std::size_t count, const char* subdirectoriesTaken) {
   const std::string drive = std::string(1, sim->currentDrive) + ":";
   std::vector<std::string> level;
   for (std::size_t i = 0; i < count; ++i) level.push_back(drive + paths[i]);
   sim->result.expectedListings.push_back(std::move(level));
-  ReadAheadExpect(paths, count, subdirectoriesFollow, drive.c_str());
+  ReadAheadExpect(paths, count, subdirectoriesTaken, drive.c_str());
 }
 
 const char* PassedOverNote() { return nullptr; }
