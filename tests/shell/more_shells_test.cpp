@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <random>
@@ -303,6 +304,51 @@ class MoreShellsTest : public testing::TestWithParam<Shell> {
     return RunProcess(argv, options);
   }
 
+  // The shell in a real terminal, in $ROOT, with its start-up line in its
+  // start-up file and `environment`; it has shown its prompt (or anything)
+  // when this returns true.
+  bool StartInteractive(TmuxSession* session) {
+    const Shell& shell = GetParam();
+    const std::string startup = home_ + "/" + shell.startupFile;
+    if (!MakeDirectories(startup.substr(0, startup.rfind('/'))) ||
+        !WriteFile(startup, Replace(shell.startupLine, "@WRAPPER@", Wrapper())))
+      return false;
+    std::vector<std::string> command;
+    for (const std::string& word : shell.interactiveCommand)
+      command.push_back(Replace(Replace(word, "@NU@", shell.program), "@PWSH@", shell.program));
+    if (!session->Start(command, root_)) return false;
+    return WaitUntil(
+        [&] { return session->Screen().find_first_not_of(" \n") != std::string::npos; }, 60);
+  }
+
+  // A shell may read nothing typed before its line editor is ready, and
+  // drop it: the line is typed again, after Ctrl-C drops what is left of
+  // it, until `done`.
+  static bool TypeUntil(TmuxSession* session, const std::string& line,
+                        const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 6 && !done(); ++attempt) {
+      if (attempt > 0) session->Press({"C-c"});
+      session->Type(line);
+      WaitUntil(done, 20);
+    }
+    return done();
+  }
+
+  // The environment with VTRAIL a program that says it started (in the file
+  // `started`) and then waits until it is killed, and `extra`.
+  std::vector<std::string> EnvironmentWithVtrailThatWaits(const std::string& started,
+                                                          std::vector<std::string> extra) {
+    const std::string fake = scratch_.path() + "/waits";
+    EXPECT_TRUE(WriteFile(fake, "#!/bin/sh\n: > \"$STARTED\"\nexec sleep 600\n"));
+    EXPECT_EQ(chmod(fake.c_str(), 0755), 0);
+    std::vector<std::string> environment;
+    for (const std::string& entry : Environment())
+      if (entry.rfind("VTRAIL=", 0) != 0) environment.push_back(entry);
+    environment.insert(environment.end(), {"VTRAIL=" + fake, "STARTED=" + started});
+    environment.insert(environment.end(), extra.begin(), extra.end());
+    return environment;
+  }
+
   ScratchDirectory scratch_;
   std::string root_, home_;
 };
@@ -454,32 +500,15 @@ TEST_P(MoreShellsTest, NushellTakesCtrlCQuietly) {
   if (std::string(GetParam().name) != "nushell") GTEST_SKIP() << "nushell only";
   if (!HaveProgram("tmux")) FAIL() << "tmux is not installed (tools/test installs it)";
   const std::string started = scratch_.path() + "/started";
-  const std::string fake = scratch_.path() + "/fake";
   const std::string status = scratch_.path() + "/status";
-  ASSERT_TRUE(WriteFile(fake, "#!/bin/sh\n: > \"$STARTED\"\nexec sleep 600\n"));
-  ASSERT_EQ(chmod(fake.c_str(), 0755), 0);
-  ASSERT_TRUE(MakeDirectories(home_ + "/.config/nushell"));
-  ASSERT_TRUE(WriteFile(home_ + "/.config/nushell/config.nu", "source '" + Wrapper() + "'\n"));
-  std::vector<std::string> environment;
-  for (const std::string& entry : Environment())
-    if (entry.rfind("VTRAIL=", 0) != 0) environment.push_back(entry);
-  environment.insert(environment.end(), {"VTRAIL=" + fake, "STARTED=" + started});
-  TmuxSession session(scratch_.path(), environment);
-  ASSERT_TRUE(session.Start({GetParam().program}, root_)) << session.error();
-  ASSERT_TRUE(
-      WaitUntil([&] { return session.Screen().find_first_not_of(" \n") != std::string::npos; }, 60))
-      << "the shell showed nothing";
-  for (int attempt = 0; attempt < 6 && !FileExists(started); ++attempt) {
-    if (attempt > 0) session.Press({"C-c"});
-    session.Type("v .xy");
-    WaitUntil([&] { return FileExists(started); }, 20);
-  }
-  ASSERT_TRUE(FileExists(started)) << session.Screen();
+  TmuxSession session(scratch_.path(), EnvironmentWithVtrailThatWaits(started, {}));
+  ASSERT_TRUE(StartInteractive(&session)) << session.error() << session.Screen();
+  ASSERT_TRUE(TypeUntil(&session, "v .xy", [&] { return FileExists(started); }))
+      << session.Screen();
   session.Press({"C-c"});
-  for (int attempt = 0; attempt < 6 && ReadFile(status).empty(); ++attempt) {
-    session.Type("$env.LAST_EXIT_CODE | save -f '" + status + "'");
-    WaitUntil([&] { return !ReadFile(status).empty(); }, 20);
-  }
+  ASSERT_TRUE(TypeUntil(&session, "$env.LAST_EXIT_CODE | save -f '" + status + "'", [&] {
+    return !ReadFile(status).empty();
+  })) << session.Screen();
   EXPECT_EQ(ReadFile(status), "130") << session.Screen();
   EXPECT_EQ(session.Screen().find("exited with"), std::string::npos) << session.Screen();
   EXPECT_EQ(session.Screen().find("Error"), std::string::npos) << session.Screen();
@@ -506,27 +535,12 @@ TEST_P(MoreShellsTest, TcshLeavesNoTemporaryFileAfterCtrlC) {
   if (!HaveProgram("tmux")) FAIL() << "tmux is not installed (tools/test installs it)";
   const std::string temporary = scratch_.path() + "/tmp";
   const std::string started = scratch_.path() + "/started";
-  const std::string fake = scratch_.path() + "/fake";
   ASSERT_TRUE(MakeDirectories(temporary));
-  ASSERT_TRUE(WriteFile(fake, "#!/bin/sh\n: > \"$STARTED\"\nexec sleep 600\n"));
-  ASSERT_EQ(chmod(fake.c_str(), 0755), 0);
-  ASSERT_TRUE(WriteFile(home_ + "/.tcshrc", "source '" + Wrapper() + "'\n"));
-  std::vector<std::string> environment;
-  for (const std::string& entry : Environment())
-    if (entry.rfind("VTRAIL=", 0) != 0) environment.push_back(entry);
-  environment.insert(environment.end(),
-                     {"VTRAIL=" + fake, "TMPDIR=" + temporary, "STARTED=" + started});
-  TmuxSession session(scratch_.path(), environment);
-  ASSERT_TRUE(session.Start({"tcsh"}, root_)) << session.error();
-  ASSERT_TRUE(
-      WaitUntil([&] { return session.Screen().find_first_not_of(" \n") != std::string::npos; }, 60))
-      << "the shell showed nothing";
-  for (int attempt = 0; attempt < 6 && !FileExists(started); ++attempt) {
-    if (attempt > 0) session.Press({"C-c"});
-    session.Type("v .xy");
-    WaitUntil([&] { return FileExists(started); }, 20);
-  }
-  ASSERT_TRUE(FileExists(started)) << session.Screen();
+  TmuxSession session(scratch_.path(),
+                      EnvironmentWithVtrailThatWaits(started, {"TMPDIR=" + temporary}));
+  ASSERT_TRUE(StartInteractive(&session)) << session.error() << session.Screen();
+  ASSERT_TRUE(TypeUntil(&session, "v .xy", [&] { return FileExists(started); }))
+      << session.Screen();
   session.Press({"C-c"});
   const auto empty = [&] {
     std::error_code error;
@@ -583,34 +597,19 @@ TEST_P(MoreShellsTest, CompletesInPowerShell) {
 // The start-up line, in an interactive session on a real terminal.
 TEST_P(MoreShellsTest, WorksInAnInteractiveSession) {
   if (!HaveProgram("tmux")) FAIL() << "tmux is not installed (tools/test installs it)";
-  const Shell& shell = GetParam();
   ASSERT_TRUE(MakeDirectories(root_ + "/abcdef/ghijklm"));
   const std::string out = scratch_.path() + "/pwd";
-  const std::string startup = home_ + "/" + shell.startupFile;
-  ASSERT_TRUE(MakeDirectories(startup.substr(0, startup.rfind('/'))));
-  ASSERT_TRUE(WriteFile(startup, Replace(shell.startupLine, "@WRAPPER@", Wrapper())));
   TmuxSession session(scratch_.path(), Environment());
-  std::vector<std::string> command;
-  for (const std::string& word : shell.interactiveCommand)
-    command.push_back(Replace(Replace(word, "@NU@", shell.program), "@PWSH@", shell.program));
-  ASSERT_TRUE(session.Start(command, root_)) << session.error();
-  ASSERT_TRUE(
-      WaitUntil([&] { return session.Screen().find_first_not_of(" \n") != std::string::npos; }, 60))
-      << "the shell showed nothing";
-  // A shell may read nothing typed before its line editor is ready, and
-  // drop it: the line is typed again, after Ctrl-C drops what is left of
-  // it, until it has run. A second run lands in the same place.
+  ASSERT_TRUE(StartInteractive(&session)) << session.error() << session.Screen();
+  // Typed until it has run; a second run lands in the same place.
   const std::string expected = root_ + "/abcdef/ghijklm";
   const auto landed = [&] {
     std::string text = ReadFile(out);
     if (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
   };
-  for (int attempt = 0; attempt < 6 && landed() != expected; ++attempt) {
-    if (attempt > 0) session.Press({"C-c"});
-    session.Type(Replace(shell.typed, "@OUT@", out));
-    WaitUntil([&] { return landed() == expected; }, 20);
-  }
+  TypeUntil(&session, Replace(GetParam().typed, "@OUT@", out),
+            [&] { return landed() == expected; });
   EXPECT_EQ(landed(), expected) << session.Screen();
 }
 
