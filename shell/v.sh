@@ -36,15 +36,17 @@ v() {
     ;;
   esac
 
+  # A command line without options, or with --nth or --pick, cycles: the
+  # program is handed the state of the last run. (A case that fails within
+  # an && list ends no shell that exits on errors.)
+  case ${1-} in
+  --nth | --pick) ;;
+  --?*) false ;;
+  esac && set -- --cycle "${__vtrail_cycle-}" "$@"
   # The script, a blank, then the program's exit status. The status is
   # printed from inside the if so that errexit cannot end the substitution
-  # before it. A command line without options, or with --nth or --pick,
-  # cycles: the program is handed the state of the last run.
-  case ${1-} in
-  --nth | --pick) set -- "$(if command "${VTRAIL:-vtrail}" --cycle "${__vtrail_cycle-}" "$@"; then printf ' 0'; else printf ' %s' "$?"; fi)" ;;
-  --?*) set -- "$(if command "${VTRAIL:-vtrail}" "$@"; then printf ' 0'; else printf ' %s' "$?"; fi)" ;;
-  *) set -- "$(if command "${VTRAIL:-vtrail}" --cycle "${__vtrail_cycle-}" "$@"; then printf ' 0'; else printf ' %s' "$?"; fi)" ;;
-  esac
+  # before it.
+  set -- "$(if command "${VTRAIL:-vtrail}" "$@"; then printf ' 0'; else printf ' %s' "$?"; fi)"
   case ${1##* } in
   0) ;;
   [1-9] | [1-9][0-9] | [1-9][0-9][0-9]) return "${1##* }" ;;

@@ -16,9 +16,9 @@
 # touch. An alias holds one line and a sourced file cannot tell its own
 # name, so what v does before and after the program is kept in two
 # variables, and the alias evaluates that text, which is this file's own.
-# It holds no loop, so that v works inside one. Besides the alias, v keeps __vtrail_cycle, the state of its cycling
-# (hexadecimal digits from the program), and the __vtrail_ variables that
-# hold its code.
+# It holds no loop, so that v works inside one. Besides the alias, v keeps
+# __vtrail_cycle, the state of its cycling (hexadecimal digits from the
+# program), and the __vtrail_ variables that hold its code.
 
 set __vtrail_nl = '\
 '
@@ -26,14 +26,15 @@ set __vtrail_nl = '\
 # Runs the program (the first argument, behind a p) with the arguments
 # after the third, and with --cycle and the state the third one holds
 # behind a c (n: no cycling). The printing options give the terminal to
-# the program, and any other option but --nth and --pick turns cycling off. For the rest it
-# writes what v reads to the temporary file that the second argument names
-# behind an f, and removes the file if v is interrupted: s and the exit
-# status; c and the cycling state; then, after a cd script, m and the @ of
-# the line feed mark (found nowhere in the path, line feeds or not), and x
-# and the path. The p and f keep an empty value a word of its own. A single
-# quote is made by printf, since the text lives in single quotes here.
-set __vtrail_sh = 'r=${0#p}; f=${1#f}; m=$2; shift 2; case $1 in --help|--version|--list|--null|--complete) [ -z "$f" ] || rm -f "$f"; exec "$r" "$@";; --nth|--pick) ;; --?*) m=n;; esac; if [ -z "$f" ]; then printf "v: could not make a temporary file; the directory stays\n" >&2; exit 1; fi; trap "rm -f \"\$f\"; exit 130" INT; trap "rm -f \"\$f\"; exit 143" TERM; trap "rm -f \"\$f\"; exit 129" HUP; if [ "$m" = n ]; then o=$("$r" "$@"; printf " %s" "$?"); else o=$("$r" --cycle "${m#c}" "$@"; printf " %s" "$?"); fi; LC_ALL=C; export LC_ALL; n=$(printf "\nx"); n=${n%x}; q=$(printf "\047"); put() { printf "%s" "$w" 2>/dev/null > "$f" || { rm -f "$f"; printf "v: could not make a temporary file; the directory stays\n" >&2; exit 1; }; exit 0; }; s=${o##* }; o=${o% *}; w=s$s$n; [ "$s" = 0 ] || put; c=; case $o in "# "*) c=${o%%"$n"*}; c=${c#"# "}; o=${o#*"$n"};; esac; w=${w}c$c$n; case $o in "cd $q/"*"$q") ;; *) put;; esac; o=${o#"cd $q"}; o=${o%"$q"}; p=; while :; do case $o in *"$q"*) p=$p${o%%"$q"*}$q; case ${o#*"$q"} in "\\$q$q"*) ;; *) put;; esac; o=${o#*"$q\\$q$q"};; *) break;; esac; done; p=$p$o; k=@; while case $p in *"$k"*) ;; *) false;; esac; do k=$k@; done; e=; while :; do case $p in *"$n"*) e=$e${p%%"$n"*}:$k:; p=${p#*"$n"};; *) e=$e$p; break;; esac; done; w=${w}m$k${n}x$e$n; put'
+# the program, and any other option but --nth and --pick turns cycling
+# off. For the rest it writes what v reads to the temporary file that the
+# second argument names behind an f, and removes the file if v is
+# interrupted: s and the exit status; c and the cycling state; then, after
+# a cd script, m and the @ of the line feed mark (found nowhere in the
+# path, line feeds or not), and x and the path. The p and f keep an empty
+# value a word of its own. A single quote is made by printf, since the
+# text lives in single quotes here.
+set __vtrail_sh = 'r=${0#p}; f=${1#f}; m=$2; shift 2; case $1 in --help|--version|--list|--null|--complete) [ -z "$f" ] || rm -f "$f"; exec "$r" "$@";; --nth|--pick) ;; --?*) m=n;; esac; nofile() { [ -z "$f" ] || rm -f "$f"; printf "v: could not make a temporary file; the directory stays\n" >&2; exit 1; }; [ -n "$f" ] || nofile; trap "rm -f \"\$f\"; exit 130" INT; trap "rm -f \"\$f\"; exit 143" TERM; trap "rm -f \"\$f\"; exit 129" HUP; if [ "$m" = n ]; then o=$("$r" "$@"; printf " %s" "$?"); else o=$("$r" --cycle "${m#c}" "$@"; printf " %s" "$?"); fi; LC_ALL=C; export LC_ALL; n=$(printf "\nx"); n=${n%x}; q=$(printf "\047"); put() { printf "%s" "$w" 2>/dev/null > "$f" || nofile; exit 0; }; s=${o##* }; o=${o% *}; w=s$s$n; [ "$s" = 0 ] || put; c=; case $o in "# "*) c=${o%%"$n"*}; c=${c#"# "}; o=${o#*"$n"};; esac; w=${w}c$c$n; case $o in "cd $q/"*"$q") ;; *) put;; esac; o=${o#"cd $q"}; o=${o%"$q"}; p=; while :; do case $o in *"$q"*) p=$p${o%%"$q"*}$q; case ${o#*"$q"} in "\\$q$q"*) ;; *) put;; esac; o=${o#*"$q\\$q$q"};; *) break;; esac; done; p=$p$o; k=@; while case $p in *"$k"*) ;; *) false;; esac; do k=$k@; done; e=; while :; do case $p in *"$n"*) e=$e${p%%"$n"*}:$k:; p=${p#*"$n"};; *) e=$e$p; break;; esac; done; w=${w}m$k${n}x$e$n; put'
 
 # The command that puts the line feeds back, in two parts around the @.
 # (Outside the body: the if that skips over a part of the body, in an

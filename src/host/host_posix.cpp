@@ -129,16 +129,17 @@ bool MakePathCurrent(const char* path) {
   return entered;
 }
 
-// The shell's cd walks the whole path from /, where the held directories
-// would still reach a directory that was moved or renamed meanwhile.
+// The drive's root for "": the prefix, or / without a drive.
 bool IdentifyDirectory(const char* path, DirectoryIdentity* identity) {
-  const std::size_t length = path[0] == '\0' ? 0 : WholePath(path);
-  const char* whole = length > 0 ? pathBuffer : drivePrefix[0] ? drivePrefix : "/";
+  const char* whole = path[0] != '\0' ? pathBuffer : drivePrefix[0] ? drivePrefix : "/";
   struct stat st;
-  if (stat(whole, &st) != 0) return false;
+  if ((path[0] != '\0' && WholePath(path) == 0) || stat(whole, &st) != 0) return false;
   *identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
   return true;
 }
+
+// The shell's cd walks the whole path from /, where the held directories
+// would still reach a directory that was moved or renamed meanwhile.
 
 bool CanEnterPath(const char* path) {
   enteredPath = nullptr;

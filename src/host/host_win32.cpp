@@ -281,12 +281,8 @@ void ListCurrentDirectory(ListingSink sink) {
 }
 
 void ExpectListings(const char* const* paths, std::size_t count, const char* subdirectoriesTaken) {
-  if (expectedDrive[0] == '\0') {
-    expectedDrive[0] = CurrentDriveLetter();
-    expectedDrive[1] = ':';
-    if (expectedDrive[0] == '\0') return;  // not on a drive: nothing to read ahead
-  }
-  ReadAheadExpect(paths, count, subdirectoriesTaken, expectedDrive);
+  // Not on a drive: nothing to read ahead.
+  if (DrivePrefix()[0] != '\0') ReadAheadExpect(paths, count, subdirectoriesTaken, expectedDrive);
 }
 
 // A worker has a current directory only in common with the search: it

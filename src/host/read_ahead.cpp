@@ -374,7 +374,8 @@ void ReadAheadExpect(const char* const* paths, std::size_t count, const char* su
 
 namespace {
 
-// The listing of `path` when it was read ahead.
+// The listing of `path` when it was read ahead; with no `listing`, the
+// directory is passed over, and a worker still at it is not waited for.
 bool Take(const char* path, CollectedListing* listing) {
   ReadAhead& ra = state();
   if (ra.batches.empty()) return false;  // read by this thread alone
@@ -403,18 +404,20 @@ bool Take(const char* path, CollectedListing* listing) {
 
   // A directory a worker is listing right now is waited for: listed a
   // second time it would cost the disk, or the processor, twice.
-  if (job->state == JobState::kListing) {
+  if (listing && job->state == JobState::kListing) {
     ra.searchWaiting = true;
     ra.jobDone.wait(lock, [job] { return job->state != JobState::kListing; });
     ra.searchWaiting = false;
   }
-  const bool listed = job->state == JobState::kListed;
+  const bool listed = listing && job->state == JobState::kListed;
   if (listed) {
     ra.heldBytes -= BytesOf(job->listing);
     std::swap(*listing, job->listing);
+    --ra.started;
+    delete job;
+  } else {
+    Drop(ra, job);
   }
-  --ra.started;
-  delete job;
   // Workers wait for room only when the window was full; waking them for
   // nothing to do costs more than the listing.
   if (ra.workersStarted && ra.started + 1 >= kWindow) ra.workReady.notify_one();
@@ -457,13 +460,7 @@ bool ReadAheadServe(const char* enteredPath, ListingSink sink) {
   return true;
 }
 
-void ReadAheadPassOver(const char* path) {
-  if (!state().batches.empty()) {
-    static CollectedListing unused;
-    Take(path, &unused);
-    unused.Clear();
-  }
-}
+void ReadAheadPassOver(const char* path) { Take(path, nullptr); }
 
 void ReadAheadForget() {
   ReadAhead& ra = state();

@@ -16,20 +16,21 @@ DWORD WINAPI RunThread(void* routine) {
 }  // namespace
 
 // Listings that find their directories in memory take some microseconds
-// each; more than forty on average means the disk is being waited for.
+// each; more than forty (on average) means the disk is being waited for.
+constexpr LONGLONG kWaitedMicroseconds = 40;
+
 bool ListingsWaited(int listings) {
   static LARGE_INTEGER last{};
   LARGE_INTEGER now, frequency;
   QueryPerformanceCounter(&now);
   QueryPerformanceFrequency(&frequency);
-  const bool waited =
-      last.QuadPart != 0 && (now.QuadPart - last.QuadPart) * 1'000'000 >=
-                                static_cast<LONGLONG>(listings) * 40 * frequency.QuadPart;
+  const bool waited = last.QuadPart != 0 && (now.QuadPart - last.QuadPart) * 1'000'000 >=
+                                                static_cast<LONGLONG>(listings) *
+                                                    kWaitedMicroseconds * frequency.QuadPart;
   last = now;
   return waited;
 }
 
-// A listing that takes more than forty microseconds waited for the disk.
 uint64_t WaitMark() {
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
@@ -39,7 +40,8 @@ uint64_t WaitMark() {
 bool WaitedSince(uint64_t mark) {
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
-  return (WaitMark() - mark) * 1'000'000 >= static_cast<uint64_t>(frequency.QuadPart) * 40;
+  return (WaitMark() - mark) * 1'000'000 >=
+         static_cast<uint64_t>(frequency.QuadPart * kWaitedMicroseconds);
 }
 
 bool StartWorkerThread(void (*run)()) {

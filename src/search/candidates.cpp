@@ -74,12 +74,13 @@ void ExpectToList(const PathNode* head, std::size_t count) {
   for (const PathNode* node = head; node; node = node->next) paths[i++] = node->path;
   // The abbreviation of the level below these, when the search lists
   // their subdirectories too.
-  std::string below;
-  if (search.level + 1 < LastLevel()) {
-    below = search.args[search.level + 1 - search.patternOffset];
-    ascii::LowerInPlace(below.data(), below.size());
+  if (search.level + 1 == LastLevel()) {
+    host::ExpectListings(paths, i, nullptr);
+    return;
   }
-  host::ExpectListings(paths, i, search.level + 1 < LastLevel() ? below.c_str() : nullptr);
+  std::string below = search.args[search.level + 1 - search.patternOffset];
+  ascii::LowerInPlace(below.data(), below.size());
+  host::ExpectListings(paths, i, below.c_str());
 }
 
 // The directories above the start directory of a start-here search, for
