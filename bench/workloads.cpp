@@ -84,11 +84,13 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-// The tree of this shape in the cache, generated when it is missing. A
-// tree is built under a temporary name and renamed when complete, so an
-// interrupted run leaves nothing that a later one would trust.
-std::string CachedTree(const std::string& cache, const char* kind,
-                       const std::vector<int>& fanOuts) {
+// The tree of this kind and shape in the cache, made by `generate` when it
+// is missing. A tree is built under a temporary name and renamed when
+// complete, so an interrupted run leaves nothing that a later one would
+// trust.
+std::string CachedTree(const std::string& cache, const char* kind, const std::vector<int>& fanOuts,
+                       void (*generate)(const std::string&,
+                                        const std::vector<int>&) = GenerateTree) {
   std::string name = std::string(kind);
   for (int fanOut : fanOuts) name += "-" + std::to_string(fanOut);
   const std::string tree = cache + "/" + name;
@@ -97,7 +99,7 @@ std::string CachedTree(const std::string& cache, const char* kind,
   std::filesystem::remove_all(partial);
   std::printf("generating %s ...\n", tree.c_str());
   std::fflush(stdout);
-  GenerateTree(partial, fanOuts);
+  generate(partial, fanOuts);
   std::filesystem::rename(partial, tree);
   return tree;
 }
@@ -269,21 +271,6 @@ std::string FragmentOfFirstEntry(const std::string& tree) {
   return fragment;
 }
 
-// The root-shaped tree of this shape in the cache, generated when missing.
-std::string CachedRootShapedTree(const std::string& cache, const std::vector<int>& fanOuts) {
-  std::string name = "root";
-  for (int fanOut : fanOuts) name += "-" + std::to_string(fanOut);
-  const std::string tree = cache + "/" + name;
-  if (Exists(tree)) return tree;
-  const std::string partial = tree + ".partial";
-  std::filesystem::remove_all(partial);
-  std::printf("generating %s ...\n", tree.c_str());
-  std::fflush(stdout);
-  GenerateRootShapedTree(partial, fanOuts);
-  std::filesystem::rename(partial, tree);
-  return tree;
-}
-
 // A chain of `levels` directories, each named by `quotes` single quotes,
 // in the cache: the result script writes each quote as four bytes.
 std::string CachedQuoteChain(const std::string& cache, int levels, int quotes) {
@@ -324,7 +311,7 @@ int main(int argc, char** argv) {
   const std::string wideTree = CachedTree(cache, "wide", {100000});
   const std::string smallTree = CachedTree(cache, "small", {8, 8});
   const std::vector<int> rootFanOuts = {10, 10, 10, 10};
-  const std::string rootTree = CachedRootShapedTree(cache, rootFanOuts);
+  const std::string rootTree = CachedTree(cache, "root", rootFanOuts, GenerateRootShapedTree);
   PrintMachine(cache);
 
   std::vector<Workload> workloads;
@@ -443,9 +430,10 @@ int main(int argc, char** argv) {
   for (int fanOut : rootFanOuts) subtree += below *= fanOut;
   const std::string rootWalked = std::to_string(1 + 2 * (subtree + 1)) + " directories listed, " +
                                  std::to_string(2 + 2 * subtree) + " subdirectories seen";
-  std::vector<std::string> eightLevels = {kVtrail, ".#", "#", "#", "#",
-                                          "#",     "#",  "#", "#", noMatch};
-  eightLevels.erase(eightLevels.begin() + 2);  // .# and seven more: eight wildcard levels
+  // .# and seven more: eight wildcard levels.
+  std::vector<std::string> eightLevels = {kVtrail, ".#"};
+  eightLevels.insert(eightLevels.end(), 7, "#");
+  eightLevels.push_back(noMatch);
   Workload rootShaped;
   rootShaped.name = "root-shaped miss";
   rootShaped.description =
