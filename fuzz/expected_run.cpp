@@ -65,14 +65,15 @@ bool Identify(const SimVolume& volume, const std::string& path, const SimEntry**
 }
 
 // The directories of the path from the volume's root down to `path`
-// ("" or "\\" for the root).
-std::vector<const SimEntry*> PathDirectories(const SimVolume& volume, const std::string& path) {
+// ("" or "\\" for the root); none on no volume.
+std::vector<const SimEntry*> PathDirectories(const SimVolume* volume, const std::string& path) {
   std::vector<const SimEntry*> directories;
   const SimEntry* directory;
-  if (Identify(volume, "", &directory)) directories.push_back(directory);
+  if (!volume) return directories;
+  if (Identify(*volume, "", &directory)) directories.push_back(directory);
   for (std::size_t at = 1; at <= path.size(); ++at) {
     if (at < path.size() && path[at] != '\\') continue;
-    if (Identify(volume, path.substr(0, at), &directory)) directories.push_back(directory);
+    if (Identify(*volume, path.substr(0, at), &directory)) directories.push_back(directory);
   }
   return directories;
 }
@@ -227,21 +228,15 @@ ExpectedRun WorkOutExpectedRun(const FuzzWorld& input) {
       run.console = kUnreadableMessage;
       return expected;
     }
-    const std::vector<const SimEntry*> onPath =
-        current ? PathDirectories(*current, world.currentDirectory)
-                : std::vector<const SimEntry*>{};
-    found = Find(current, world.currentDirectory, abbreviations, 0, onPath, &run.listings);
+    found = Find(current, world.currentDirectory, abbreviations, 0,
+                 PathDirectories(current, world.currentDirectory), &run.listings);
   } else if (drives.empty()) {
-    const std::vector<const SimEntry*> onPath =
-        current ? PathDirectories(*current, "") : std::vector<const SimEntry*>{};
-    found = Find(current, "", abbreviations, 0, onPath, &run.listings);
+    found = Find(current, "", abbreviations, 0, PathDirectories(current, ""), &run.listings);
   } else {
     for (std::size_t d = 0; d < drives.size() && !found; ++d) {
       run.console += (d == 0 ? "searching " : ", ") + std::string(1, drives[d]) + ":";
       const SimVolume* volume = FindVolume(world, drives[d]);
-      const std::vector<const SimEntry*> onPath =
-          volume ? PathDirectories(*volume, "") : std::vector<const SimEntry*>{};
-      found = Find(volume, "", abbreviations, 0, onPath, &run.listings);
+      found = Find(volume, "", abbreviations, 0, PathDirectories(volume, ""), &run.listings);
       foundDrive = drives[d];
     }
   }

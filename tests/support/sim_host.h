@@ -49,7 +49,7 @@ struct SimWorld {
   // (none left: the console cannot be read).
   int consoleRows = 24;
   std::string consoleKeys;
-  // The configuration file's text; none when empty.
+  // The configuration file's text; no file at all when not set.
   std::optional<std::string> configuration;
   bool configurationUnreadable = false;
 };
