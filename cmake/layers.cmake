@@ -36,8 +36,7 @@ set(VTRAIL_OUTPUT_SOURCES
   src/output/matches.cpp
   src/output/pick.cpp
   src/output/report.cpp
-  src/output/result_script.cpp
-  src/output/shown_text.cpp)
+  src/output/result_script.cpp)
 set(VTRAIL_INVOCATION_SOURCES
   src/invocation/command_line.cpp
   src/invocation/configuration.cpp
@@ -45,20 +44,25 @@ set(VTRAIL_INVOCATION_SOURCES
   src/invocation/options.cpp)
 # What every host shares, the simulated one included.
 set(VTRAIL_HOST_SHARED_SOURCES
+  ${PROJECT_SOURCE_DIR}/src/host/answer_wait.cpp
   ${PROJECT_SOURCE_DIR}/src/host/console.cpp
   ${PROJECT_SOURCE_DIR}/src/host/read_ahead.cpp
+  ${PROJECT_SOURCE_DIR}/src/host/shown_text.cpp
   ${PROJECT_SOURCE_DIR}/src/host/skip_patterns.cpp)
 set(VTRAIL_HOST_POSIX_SOURCES
   ${VTRAIL_HOST_SHARED_SOURCES}
+  src/host/bounded_calls_posix.cpp
   src/host/console_posix.cpp
   src/host/held_directories_posix.cpp
   src/host/host_posix.cpp
   src/host/kernel_filesystems_posix.cpp
   src/host/listing_posix.cpp
+  src/host/mount_table_posix.cpp
   src/host/ntfs_order.cpp
   src/host/read_ahead_posix.cpp)
 set(VTRAIL_HOST_WIN32_SOURCES
   ${VTRAIL_HOST_SHARED_SOURCES}
+  src/host/bounded_calls_win32.cpp
   src/host/console_win32.cpp
   src/host/host_win32.cpp
   src/host/read_ahead_win32.cpp)

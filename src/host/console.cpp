@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/answer_wait.h"
 #include "host/console_device.h"
 #include "host/host.h"
 
@@ -156,6 +157,11 @@ void EndProcess(int status) {
   if (const char* note = PassedOverNote()) {
     if (consoleLineOpen) ConsoleWrite("\n\r");
     ConsoleWrite(note);
+  }
+  const std::string unanswered = UnansweredNote();
+  if (!unanswered.empty()) {
+    if (consoleLineOpen) ConsoleWrite("\n\r");
+    ConsoleWrite(unanswered.c_str());
   }
   device::Exit(status);
 }

@@ -62,7 +62,7 @@ int OpenOnSameMount(int base, const char* name) {
 // one name and no link away; -1 otherwise. A link, or several names, go by
 // the whole path, so that the kernel's limit on links in a path holds for
 // every directory entered, as it will for the shell's cd to the result.
-int OpenBelow(int base, const char* path, FileSystemKind* kind) {
+int OpenBelow(int base, const char* path, FileSystemKind* kind, bool withinMount) {
   const char* rest = path + held[base].pathLength;
   while (*rest == '/') ++rest;
   if (std::strchr(rest, '/')) return -1;
@@ -71,38 +71,62 @@ int OpenBelow(int base, const char* path, FileSystemKind* kind) {
     *kind = held[base].kind;
     return fd;
   }
+  if (withinMount) return -1;
   return openat(held[base].fd, rest, kOpenFlags | O_NOFOLLOW);
+}
+
+// Opens `path` whole where the walk there stays on the root's mount
+// (links followed); -1 otherwise.
+int OpenWithinRootMount(const char* path) {
+#if defined(__linux__) && defined(SYS_openat2) && defined(RESOLVE_NO_XDEV)
+  open_how how{};
+  how.flags = kOpenFlags;
+  how.resolve = RESOLVE_NO_XDEV;
+  return static_cast<int>(syscall(SYS_openat2, AT_FDCWD, path, &how, sizeof(how)));
+#else
+  (void)path;
+  errno = ENOSYS;
+  return -1;
+#endif
+}
+
+// Whether a failure to open within the mount may be the mount's border
+// (or the kernel's not telling), rather than the directory's own.
+bool MayBeTheBorder(int error) {
+  return error == EXDEV || error == ENOSYS || error == EPERM || error == EACCES || error == ELOOP;
 }
 
 }  // namespace
 
-bool EnterThroughHeld(const char* path, std::size_t length) {
+Entry EnterThroughHeld(const char* path, std::size_t length, bool withinMount) {
   int base = heldCount - 1;
   while (base >= 0 && !HeldContains(held[base], path, length)) --base;
   ReleaseHeldFrom(base + 1);
   if (base >= 0 && held[base].pathLength == length) {
-    if (fchdir(held[base].fd) != 0) return false;
+    if (fchdir(held[base].fd) != 0) return Entry::kFailed;
     currentHeld = base;
-    return true;
+    return Entry::kEntered;
   }
   if (heldCount < kMaxHeld) {
     FileSystemKind kind = FileSystemKind::kUnknown;
-    int fd = base >= 0 ? OpenBelow(base, path, &kind) : -1;
-    if (fd < 0) fd = open(path, kOpenFlags);
+    int fd = base >= 0 ? OpenBelow(base, path, &kind, withinMount) : -1;
+    if (fd < 0) fd = withinMount ? OpenWithinRootMount(path) : open(path, kOpenFlags);
     if (fd >= 0) {
       if (fchdir(fd) == 0) {
         std::memcpy(heldPath, path, length + 1);
         held[heldCount] = {length, fd, false, kind};
         currentHeld = heldCount++;
-        return true;
+        return Entry::kEntered;
       }
       close(fd);
     }
+    if (withinMount) return MayBeTheBorder(errno) ? Entry::kMayCrossMount : Entry::kFailed;
   }
+  if (withinMount) return Entry::kMayCrossMount;
   // Too deep to hold, or a directory that may be entered but not read.
-  if (chdir(path) != 0) return false;
+  if (chdir(path) != 0) return Entry::kFailed;
   currentHeld = -1;
-  return true;
+  return Entry::kEntered;
 }
 
 HeldDirectory* CurrentHeldDirectory() { return currentHeld >= 0 ? &held[currentHeld] : nullptr; }

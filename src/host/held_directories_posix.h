@@ -20,10 +20,15 @@ struct HeldDirectory {
   FileSystemKind kind;
 };
 
+enum class Entry { kEntered, kFailed, kMayCrossMount };
+
 // Makes `path` (absolute, `length` bytes) current through the held
-// directories. False when it cannot be entered; the current directory is
-// then unchanged.
-bool EnterThroughHeld(const char* path, std::size_t length);
+// directories: kFailed when it cannot be entered, and the current
+// directory is then unchanged. `withinMount`: only where the way there
+// crosses no mount point (nor, where the kernel cannot tell, anything but
+// one name below a held directory); kMayCrossMount otherwise, and nothing
+// on the way was asked of the mount beyond.
+Entry EnterThroughHeld(const char* path, std::size_t length, bool withinMount);
 
 // The held directory that is the current directory; null when the current
 // directory was set some other way.

@@ -13,11 +13,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/answer_wait.h"
+#include "host/bounded_calls_posix.h"
 #include "host/console.h"
 #include "host/held_directories_posix.h"
 #include "host/host.h"
 #include "host/kernel_filesystems_posix.h"
 #include "host/listing_posix.h"
+#include "host/mount_table_posix.h"
 #include "host/read_ahead.h"
 
 namespace host {
@@ -78,10 +81,95 @@ void NoteTooLong(std::size_t length) {
 
 SubdirectoryListing mainListing;
 
+// Where a call may wait for ever, the whole path of the current directory
+// (its links are asked through the helper), and whether it was listed by
+// the helper instead of entered: the process's own current directory then
+// stayed where it was.
+char currentWhole[PATH_MAX];
+bool currentListedWithinWait;
+
+void HandOn(const NtfsOrderedNames& names, ListingSink sink) {
+  for (const NtfsOrderedNames::Name& name : names.names)
+    sink(names.At(name), name.length, true, names.LinkTargetOf(name));
+}
+
 void HandOnSubdirectories(int fd, ListingSink sink) {
-  ReadSubdirectories(&mainListing, fd);
-  for (const NtfsOrderedNames::Name& name : mainListing.names.names)
-    sink(mainListing.names.At(name), name.length, true, mainListing.names.LinkTargetOf(name));
+  ReadSubdirectories(&mainListing, fd, SomeMountsMayHang() ? currentWhole : nullptr);
+  HandOn(mainListing.names, sink);
+}
+
+bool Unanswered(const char* whole) {
+  NoteUnanswered(whole);
+  return false;
+}
+
+// Lists `whole` through the helper, for ListCurrentDirectory to hand on.
+bool EnterByListing(const char* whole) {
+  ForgetCurrentHeld();
+  switch (ListWithinWait(whole, &mainListing.names)) {
+    case Answer::kNoAnswer:
+      return Unanswered(whole);
+    case Answer::kFailed:
+      return false;
+    case Answer::kDone:
+      break;
+  }
+  mainListing.names.Sort();
+  currentListedWithinWait = true;
+  return true;
+}
+
+// Enters the directory at `whole` (`length` bytes). Where some mount may
+// hang, nothing that may wait for ever is asked on this thread: what lies
+// on such a mount is listed by the helper, and a way that crosses a mount
+// point is asked of the helper before it is walked.
+bool EnterWhole(const char* whole, std::size_t length) {
+  currentListedWithinWait = false;
+  if (!SomeMountsMayHang()) return EnterThroughHeld(whole, length, false) == Entry::kEntered;
+  std::memcpy(currentWhole, whole, length + 1);
+  if (MayHang(whole)) return EnterByListing(whole);
+  switch (EnterThroughHeld(whole, length, true)) {
+    case Entry::kEntered:
+      return true;
+    case Entry::kFailed:
+      return false;
+    case Entry::kMayCrossMount:
+      break;
+  }
+  DirectoryIdentity identity;
+  switch (IdentifyWithinWait(whole, &identity)) {
+    case Answer::kNoAnswer:
+      return Unanswered(whole);
+    case Answer::kFailed:
+      return false;
+    case Answer::kDone:
+      break;
+  }
+  if (!DeviceMayHang(identity.volume))
+    return EnterThroughHeld(whole, length, false) == Entry::kEntered;
+  LearnPathMayHang(whole);
+  return EnterByListing(whole);
+}
+
+// The same where a mount may hang: the physical path is the kernel's own
+// (getcwd asks no file system), and where it or $PWD lies on such a mount
+// the two are compared by the helper; $PWD then leads there too.
+const char* LogicalWithinWait(const char* pwd) {
+  char physical[PATH_MAX];
+  if (!getcwd(physical, sizeof(physical))) return nullptr;
+  if (!MayHang(physical) && !MayHang(pwd)) {
+    struct stat logicalStat, physicalStat;
+    if (stat(pwd, &logicalStat) != 0 || stat(physical, &physicalStat) != 0) return nullptr;
+    return logicalStat.st_dev == physicalStat.st_dev && logicalStat.st_ino == physicalStat.st_ino
+               ? pwd
+               : nullptr;
+  }
+  DirectoryIdentity logical, here;
+  if (IdentifyWithinWait(pwd, &logical) != Answer::kDone ||
+      IdentifyWithinWait(physical, &here) != Answer::kDone || !(logical == here))
+    return nullptr;
+  LearnPathMayHang(pwd);
+  return pwd;
 }
 
 // $PWD is the path the shell shows, links included, as pwd -L prints it:
@@ -99,6 +187,7 @@ const char* LogicalCurrentDirectory() {
         return nullptr;
     }
   }
+  if (SomeMountsMayHang()) return LogicalWithinWait(pwd);
   struct stat logical, physical;
   if (stat(pwd, &logical) != 0 || stat(".", &physical) != 0) return nullptr;
   if (logical.st_dev != physical.st_dev || logical.st_ino != physical.st_ino) return nullptr;
@@ -115,12 +204,15 @@ bool MakeDriveRootCurrent(char letter) {
   ForgetCurrentHeld();
   enteredPath = nullptr;
   ReadAheadForget();
-  return isLetter && chdir(drivePrefix) == 0;
+  currentListedWithinWait = false;
+  if (!isLetter) return false;
+  if (SomeMountsMayHang()) return EnterWhole(drivePrefix, std::strlen(drivePrefix));
+  return chdir(drivePrefix) == 0;
 }
 
 bool MakePathCurrent(const char* path) {
   const std::size_t length = WholePath(path);
-  const bool entered = length > 0 && EnterThroughHeld(pathBuffer, length);
+  const bool entered = length > 0 && EnterWhole(pathBuffer, length);
   if (!entered) {
     NoteTooLong(length);
     ReadAheadPassOver(path);
@@ -132,8 +224,14 @@ bool MakePathCurrent(const char* path) {
 // The drive's root for "": the prefix, or / without a drive.
 bool IdentifyDirectory(const char* path, DirectoryIdentity* identity) {
   const char* whole = path[0] != '\0' ? pathBuffer : drivePrefix[0] ? drivePrefix : "/";
+  if (path[0] != '\0' && WholePath(path) == 0) return false;
+  if (SomeMountsMayHang() && MayHang(whole)) {
+    const Answer answer = IdentifyWithinWait(whole, identity);
+    if (answer == Answer::kNoAnswer) NoteUnanswered(whole);
+    return answer == Answer::kDone;
+  }
   struct stat st;
-  if ((path[0] != '\0' && WholePath(path) == 0) || stat(whole, &st) != 0) return false;
+  if (stat(whole, &st) != 0) return false;
   *identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
   return true;
 }
@@ -143,7 +241,14 @@ bool IdentifyDirectory(const char* path, DirectoryIdentity* identity) {
 
 bool CanEnterPath(const char* path) {
   enteredPath = nullptr;
+  currentListedWithinWait = false;
   const std::size_t length = WholePath(path);
+  if (length > 0 && SomeMountsMayHang()) {
+    ForgetCurrentHeld();
+    const Answer answer = EnterWithinWait(pathBuffer);
+    if (answer == Answer::kNoAnswer) NoteUnanswered(pathBuffer);
+    return answer == Answer::kDone;
+  }
   if (length == 0 || chdir(pathBuffer) != 0) {
     NoteTooLong(length);
     return false;
@@ -195,6 +300,7 @@ const char* ReadWholeCurrentDirectory() { return ReadCurrentDirectory(); }
 // PWD too, so that the path the shell showed there is read back.
 bool EnterWholeDirectory(const char* whole) {
   enteredPath = nullptr;
+  currentListedWithinWait = false;
   if (chdir(whole) != 0) return false;
   setenv("PWD", whole, 1);
   ForgetCurrentHeld();
@@ -209,6 +315,10 @@ bool TextIsUtf8() { return true; }
 void ListCurrentDirectory(ListingSink sink) {
   CountListing();
   if (ReadAheadServe(enteredPath, sink)) return;
+  if (currentListedWithinWait) {
+    HandOn(mainListing.names, sink);
+    return;
+  }
   HeldDirectory* current = CurrentHeldDirectory();
   if (current && current->listed && lseek(current->fd, 0, SEEK_SET) != 0) current = nullptr;
   if (current) {

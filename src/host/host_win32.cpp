@@ -5,9 +5,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "host/answer_wait.h"
+#include "host/bounded_calls_win32.h"
 #include "host/console.h"
 #include "host/host.h"
 #include "host/read_ahead.h"
@@ -110,6 +114,44 @@ bool IdentifyWidePath(const std::wstring& whole, DirectoryIdentity* identity) {
   return true;
 }
 
+// The current drive is a network drive: each of its directories is listed
+// within the wait, on a thread of its own, instead of being made current.
+// Known once a drive was entered; else asked when first needed.
+enum class DriveKind { kUnknown, kLocal, kRemote };
+DriveKind driveKind = DriveKind::kUnknown;
+
+// A drive whose type does not come within the wait is taken for a network
+// drive.
+bool DriveMayHang() {
+  if (driveKind == DriveKind::kUnknown) {
+    const char* prefix = DrivePrefix();
+    if (prefix[0] == '\0') return false;
+    const std::string root = std::string(prefix) + "\\";
+    auto type = std::make_shared<UINT>(DRIVE_UNKNOWN);
+    const bool answered = AnswersWithinWait([type, root] { *type = GetDriveTypeA(root.c_str()); });
+    driveKind = !answered || *type == DRIVE_REMOTE ? DriveKind::kRemote : DriveKind::kLocal;
+  }
+  return driveKind == DriveKind::kRemote;
+}
+CollectedListing listedWithinWait;
+bool currentListedWithinWait;
+
+// Lists the directory `whole` ("X:" and a path, as ListDirectoryAt takes
+// it) within the wait, for ListCurrentDirectory to hand on. `shown` names
+// it when it does not answer.
+bool ListWithinWait(const std::string& whole, const std::string& shown) {
+  auto listing = std::make_shared<CollectedListing>();
+  auto listed = std::make_shared<bool>(false);
+  if (!AnswersWithinWait([=] { *listed = ListDirectoryAt(whole.c_str(), listing.get()); })) {
+    NoteUnanswered(shown);
+    return false;
+  }
+  if (!*listed) return false;
+  std::swap(listedWithinWait, *listing);
+  currentListedWithinWait = true;
+  return true;
+}
+
 }  // namespace
 
 bool MakeDriveRootCurrent(char letter) {
@@ -117,13 +159,46 @@ bool MakeDriveRootCurrent(char letter) {
   root[0] = letter;
   enteredPath = nullptr;
   enteredByWholePath = nullptr;
+  currentListedWithinWait = false;
   expectedDrive[0] = '\0';
   ReadAheadForget();
-  return SetCurrentDirectoryA(root) != 0;
+  // Whether the root answers, and what kind of drive it is, is asked
+  // within the wait: a network drive whose server is gone never answers.
+  struct Drive {
+    bool reachable = false;
+    UINT type = DRIVE_UNKNOWN;
+  };
+  auto drive = std::make_shared<Drive>();
+  const std::string rootText = root;
+  if (!AnswersWithinWait([drive, rootText] {
+        const DWORD attributes = GetFileAttributesA(rootText.c_str());
+        drive->reachable =
+            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+        if (drive->reachable) drive->type = GetDriveTypeA(rootText.c_str());
+      })) {
+    NoteUnanswered(rootText);
+    driveKind = DriveKind::kLocal;  // nothing on it is asked again
+    return false;
+  }
+  driveKind = drive->type == DRIVE_REMOTE ? DriveKind::kRemote : DriveKind::kLocal;
+  if (!drive->reachable || !SetCurrentDirectoryA(root)) return false;
+  return !DriveMayHang() || ListWithinWait(std::string(root, 2), rootText);
 }
 
 bool MakePathCurrent(const char* path) {
   enteredByWholePath = nullptr;
+  currentListedWithinWait = false;
+  if (DriveMayHang()) {
+    bool entered = false;
+    if (FitsCmd(path) || longPathsAllowed)
+      entered =
+          ListWithinWait(DrivePrefix() + std::string(path), DrivePrefix() + std::string(path));
+    else
+      pathPassedOverForLength = true;
+    if (!entered) ReadAheadPassOver(path);
+    enteredPath = entered ? path : nullptr;
+    return entered;
+  }
   bool entered = SetCurrentDirectoryA(path) != 0;
   if (!entered && GetLastError() == ERROR_FILENAME_EXCED_RANGE) {
     if (longPathsAllowed && CanOpenDirectory(WholeWidePath(path, L""))) {
@@ -139,7 +214,15 @@ bool MakePathCurrent(const char* path) {
 }
 
 bool IdentifyDirectory(const char* path, DirectoryIdentity* identity) {
-  return IdentifyWidePath(WholeWidePath(path[0] ? path : "\\", L""), identity);
+  const std::wstring whole = WholeWidePath(path[0] ? path : "\\", L"");
+  if (!DriveMayHang()) return IdentifyWidePath(whole, identity);
+  auto found = std::make_shared<std::pair<bool, DirectoryIdentity>>();
+  if (!AnswersWithinWait([=] { found->first = IdentifyWidePath(whole, &found->second); })) {
+    NoteUnanswered(DrivePrefix() + std::string(path[0] ? path : "\\"));
+    return false;
+  }
+  *identity = found->second;
+  return found->first;
 }
 
 // The manifest makes the ANSI code page UTF-8 where Windows honours it.
@@ -148,6 +231,16 @@ bool TextIsUtf8() { return GetACP() == CP_UTF8; }
 bool CanEnterPath(const char* path) {
   enteredPath = nullptr;
   enteredByWholePath = nullptr;
+  currentListedWithinWait = false;
+  if (DriveMayHang() && (FitsCmd(path) || longPathsAllowed)) {
+    auto can = std::make_shared<bool>(false);
+    const std::wstring whole = WholeWidePath(path, L"");
+    if (!AnswersWithinWait([=] { *can = CanOpenDirectory(whole); })) {
+      NoteUnanswered(DrivePrefix() + std::string(path));
+      return false;
+    }
+    return *can;
+  }
   if (FitsCmd(path)) return SetCurrentDirectoryA(path) != 0;
   if (longPathsAllowed) return CanOpenDirectory(WholeWidePath(path, L""));
   pathPassedOverForLength = true;
@@ -202,6 +295,8 @@ const char* ReadWholeCurrentDirectory() {
 bool EnterWholeDirectory(const char* whole) {
   enteredPath = nullptr;
   enteredByWholePath = nullptr;
+  currentListedWithinWait = false;
+  driveKind = DriveKind::kUnknown;
   expectedDrive[0] = '\0';
   return SetCurrentDirectoryA(whole) != 0;
 }
@@ -273,6 +368,10 @@ bool ListMatching(const wchar_t* pattern, const std::wstring& directory, Listing
 void ListCurrentDirectory(ListingSink sink) {
   CountListing();
   if (ReadAheadServe(enteredPath, sink)) return;
+  if (currentListedWithinWait) {
+    listedWithinWait.HandOn(sink);
+    return;
+  }
   if (enteredByWholePath)
     ListMatching(WholeWidePath(enteredByWholePath, L"\\*").c_str(),
                  WholeWidePath(enteredByWholePath, L"\\"), sink, nullptr);
@@ -281,8 +380,11 @@ void ListCurrentDirectory(ListingSink sink) {
 }
 
 void ExpectListings(const char* const* paths, std::size_t count, const char* subdirectoriesTaken) {
-  // Not on a drive: nothing to read ahead.
-  if (DrivePrefix()[0] != '\0') ReadAheadExpect(paths, count, subdirectoriesTaken, expectedDrive);
+  // Not on a drive, or on a network drive (a worker must never wait on one
+  // for ever, since the search would wait for the worker): nothing to read
+  // ahead.
+  if (DrivePrefix()[0] != '\0' && !DriveMayHang())
+    ReadAheadExpect(paths, count, subdirectoriesTaken, expectedDrive);
 }
 
 // A worker has a current directory only in common with the search: it

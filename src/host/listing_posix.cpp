@@ -5,14 +5,39 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
 
+#include "host/answer_wait.h"
 #include "host/ascii.h"
+#include "host/bounded_calls_posix.h"
+#include "host/mount_table_posix.h"
 
 namespace host {
 
 namespace {
 
-void Gather(NtfsOrderedNames* names, int dirFd, const char* name, unsigned char type) {
+// Where the link `name` in the directory at the whole path `base` leads,
+// asked of the helper: the target may lie on a mount that never answers.
+// A link into such a mount leads the search there through the helper.
+bool IdentifyLinkWithinWait(const char* base, const char* name, DirectoryIdentity* target) {
+  std::string whole = base;
+  if (whole.empty() || whole.back() != '/') whole += '/';
+  whole += name;
+  switch (IdentifyWithinWait(whole.c_str(), target)) {
+    case Answer::kNoAnswer:
+      NoteUnanswered(whole);
+      return false;
+    case Answer::kFailed:
+      return false;
+    case Answer::kDone:
+      break;
+  }
+  if (DeviceMayHang(target->volume)) LearnPathMayHang(whole);
+  return true;
+}
+
+void Gather(NtfsOrderedNames* names, int dirFd, const char* name, unsigned char type,
+            const char* linksBase) {
   if (type == DT_DIR) {
     if (!ascii::IsDotName(name)) names->Add(name, std::strlen(name));
     return;
@@ -21,8 +46,15 @@ void Gather(NtfsOrderedNames* names, int dirFd, const char* name, unsigned char 
   // A link counts when it leads to a directory; where it leads comes with
   // it. (Where the file system does not tell the type, a plain directory
   // gets its identity too, which does no harm.)
+  if (ascii::IsDotName(name)) return;
+  if (linksBase) {
+    DirectoryIdentity target;
+    if (IdentifyLinkWithinWait(linksBase, name, &target))
+      names->Add(name, std::strlen(name), &target);
+    return;
+  }
   struct stat st;
-  if (ascii::IsDotName(name) || fstatat(dirFd, name, &st, 0) != 0 || !S_ISDIR(st.st_mode)) return;
+  if (fstatat(dirFd, name, &st, 0) != 0 || !S_ISDIR(st.st_mode)) return;
   const DirectoryIdentity target{static_cast<uint64_t>(st.st_dev),
                                  static_cast<uint64_t>(st.st_ino)};
   names->Add(name, std::strlen(name), &target);
@@ -32,7 +64,7 @@ void Gather(NtfsOrderedNames* names, int dirFd, const char* name, unsigned char 
 
 #if defined(__linux__)
 // In large batches.
-void ReadSubdirectories(SubdirectoryListing* listing, int fd) {
+void ReadSubdirectories(SubdirectoryListing* listing, int fd, const char* linksBase) {
   listing->names.Clear();
   for (;;) {
     const ssize_t got = getdents64(fd, listing->buffer, sizeof(listing->buffer));
@@ -40,13 +72,13 @@ void ReadSubdirectories(SubdirectoryListing* listing, int fd) {
     for (ssize_t at = 0; at < got;) {
       const auto* entry = reinterpret_cast<const struct dirent64*>(listing->buffer + at);
       at += entry->d_reclen;
-      Gather(&listing->names, fd, entry->d_name, entry->d_type);
+      Gather(&listing->names, fd, entry->d_name, entry->d_type, linksBase);
     }
   }
   listing->names.Sort();
 }
 #else
-void ReadSubdirectories(SubdirectoryListing* listing, int fd) {
+void ReadSubdirectories(SubdirectoryListing* listing, int fd, const char* linksBase) {
   listing->names.Clear();
   const int own = dup(fd);  // closedir closes the descriptor it was given
   if (own < 0) return;
@@ -56,7 +88,7 @@ void ReadSubdirectories(SubdirectoryListing* listing, int fd) {
     return;
   }
   while (const struct dirent* entry = readdir(dir))
-    Gather(&listing->names, fd, entry->d_name, entry->d_type);
+    Gather(&listing->names, fd, entry->d_name, entry->d_type, linksBase);
   closedir(dir);
   listing->names.Sort();
 }

@@ -15,8 +15,10 @@ struct SubdirectoryListing {
 
 // Puts the subdirectories of the directory open as `fd` into
 // listing->names, sorted: links to directories count, "." and ".." do not.
-// The names the listing held before are dropped.
-void ReadSubdirectories(SubdirectoryListing* listing, int fd);
+// The names the listing held before are dropped. With `linksBase` (the
+// directory's whole path), where links lead is asked of the helper that
+// waits no longer than the configured wait (bounded_calls_posix.h).
+void ReadSubdirectories(SubdirectoryListing* listing, int fd, const char* linksBase = nullptr);
 
 }  // namespace host
 

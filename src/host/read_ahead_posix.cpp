@@ -8,6 +8,7 @@
 
 #include "host/kernel_filesystems_posix.h"
 #include "host/listing_posix.h"
+#include "host/mount_table_posix.h"
 #include "host/read_ahead.h"
 
 namespace host {
@@ -25,6 +26,8 @@ bool ListDirectoryAt(const char* path, CollectedListing* listing) {
     listing->Add(read->names.At(name), name.length, true, read->names.LinkTargetOf(name));
   return true;
 }
+
+bool ListingAheadIsSafe() { return !SomeMountsMayHang(); }
 
 // A listing that finds its directory in memory never blocks; one that reads
 // the disk does, and the kernel counts it. Linux counts per thread;

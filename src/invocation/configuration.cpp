@@ -1,14 +1,16 @@
 #include "invocation/configuration.h"
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "host/answer_wait.h"
 #include "host/console.h"
 #include "host/host.h"
+#include "host/shown_text.h"
 #include "host/skip_patterns.h"
-#include "output/shown_text.h"
 
 namespace {
 
@@ -35,10 +37,20 @@ void Complain(bool quiet, const std::string& file, std::size_t line, const std::
                          .c_str());
 }
 
+// Seconds: digits, a point and digits after it, or both.
+bool ReadSeconds(std::string_view text, double* seconds) {
+  if (text.empty() || text.find_first_not_of("0123456789.") != std::string_view::npos ||
+      text.find('.') != text.rfind('.') || text == ".")
+    return false;
+  *seconds = std::strtod(std::string(text).c_str(), nullptr);
+  return true;
+}
+
 }  // namespace
 
 void LoadConfiguration(bool quiet) {
   host::SkipDirectoriesMatching({});
+  host::SetAnswerWait(host::kDefaultAnswerWait);
   std::string file, text;
   switch (host::ReadConfigurationFile(&file, &text)) {
     case host::ConfigurationFile::kNone:
@@ -71,6 +83,12 @@ void LoadConfiguration(bool quiet) {
         Complain(quiet, file, number, "skip needs a pattern");
       else
         skipped.emplace_back(value);
+    } else if (name == "wait") {
+      double seconds = 0;
+      if (ReadSeconds(value, &seconds))
+        host::SetAnswerWait(seconds);
+      else
+        Complain(quiet, file, number, "wait needs a number of seconds");
     } else {
       Complain(quiet, file, number, "unknown setting " + ShownSafely(name));
     }

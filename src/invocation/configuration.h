@@ -3,6 +3,8 @@
 // character that is not a blank is # is a comment, and so is what follows
 // a blank and #.
 //   skip PATTERN   a directory never searched (see host/skip_patterns.h)
+//   wait SECONDS   how long a directory that may never answer is waited
+//                  for (see host/answer_wait.h)
 #ifndef VTRAIL_INVOCATION_CONFIGURATION_H_
 #define VTRAIL_INVOCATION_CONFIGURATION_H_
 

@@ -54,6 +54,9 @@ const char kHelp[] =
     "  skip PATTERN   never search a directory: a name at any level (node_modules),\n"
     "                 or a whole path with / (/mnt/*); * and ? within a name,\n"
     "                 ** across names\n"
+    "  wait SECONDS   how long a directory on a network or FUSE mount (Windows: a\n"
+    "                 network drive) may take to answer before it is passed over\n"
+    "                 and named at the end (default 3; 0 waits as long as it takes)\n"
     "\n"
     "guides: man vtrail; v_englsh.txt and v_german.txt in PREFIX/share/doc/vtrail\n"
     "(Windows: beside vtrail.exe)\n";

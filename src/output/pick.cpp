@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "host/console.h"
+#include "host/shown_text.h"
 #include "output/report.h"
 #include "output/result_script.h"
-#include "output/shown_text.h"
 #include "search/search_driver.h"
 
 namespace {

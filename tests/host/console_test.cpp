@@ -192,6 +192,7 @@ TEST(Console, TheEndDeliversTheOutputThenTheNote) {
 namespace host {
 
 const char* PassedOverNote() { return fake.note; }
+bool TextIsUtf8() { return true; }
 
 namespace device {
 

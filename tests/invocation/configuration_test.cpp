@@ -53,11 +53,11 @@ TEST(Configuration, SkippedDirectoriesAreNeverSearched) {
 TEST(Configuration, WhatCannotBeUsedIsNamedOnceAndTheSearchRuns) {
   const std::string tail = "; the line is passed over\n\r";
   SimWorld world = MatchesWorld();
-  world.configuration = "bogus 1\nskip\n\nskip ab2\nwait\n";
+  world.configuration = "bogus 1\nskip\n\nskip ab2\nwaits 2\n";
   RunResult run = RunVtrail(world, {"ab", "gh"});
   EXPECT_EQ(run.console, "vtrail: " + kFile + ", line 1: unknown setting bogus" + tail +
                              "vtrail: " + kFile + ", line 2: skip needs a pattern" + tail +
-                             "vtrail: " + kFile + ", line 5: unknown setting wait" + tail);
+                             "vtrail: " + kFile + ", line 5: unknown setting waits" + tail);
   EXPECT_EQ(run.output, "cd \\abcdef\\ghijklm");
   EXPECT_EQ(run.status, 0);
   // Completion runs while the user types: it says nothing.
@@ -70,6 +70,39 @@ TEST(Configuration, WhatCannotBeUsedIsNamedOnceAndTheSearchRuns) {
   EXPECT_EQ(run.console, "vtrail: the configuration file " + kFile +
                              " cannot be read; the search runs without it\n\r");
   EXPECT_EQ(run.output, "cd \\abcdef\\ghijklm");
+}
+
+// The wait for directories that may never answer: decimal seconds, 0 for
+// no limit; a value that is none is named. (What the wait does is tested
+// on real mounts, in hanging_mounts_test.cpp.)
+TEST(Configuration, WaitTakesDecimalSeconds) {
+  const std::string complaint =
+      "vtrail: " + kFile + ", line 1: wait needs a number of seconds; the line is passed over\n\r";
+  struct Case {
+    const char* configuration;
+    double seconds;
+    bool named;
+  };
+  const Case cases[] = {
+      {"", 3, false},
+      {"wait 1.5\n", 1.5, false},
+      {"wait 0\n", 0, false},
+      {"wait .25\n", 0.25, false},
+      {"wait 7.\n", 7, false},
+      {"wait\n", 3, true},
+      {"wait -1\n", 3, true},
+      {"wait 2s\n", 3, true},
+      {"wait 1.2.3\n", 3, true},
+      {"wait .\n", 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.configuration);
+    SimWorld world = MatchesWorld();
+    world.configuration = c.configuration;
+    const RunResult run = RunVtrail(world, {"ab", "gh"});
+    EXPECT_EQ(run.console, c.named ? complaint : "");
+    EXPECT_EQ(run.output, "cd \\abcdef\\ghijklm");
+  }
 }
 
 }  // namespace

@@ -35,6 +35,12 @@ messages+=("Directories whose paths are longer than $(($(getconf PATH_MAX /) - 1
 grep -rqF '"Not enough memory for the search.\n\r"' "$source_dir/src" ||
   fail "the out-of-memory message is no longer in the source"
 messages+=("Not enough memory for the search.")
+# A directory that does not answer needs a mount that hangs (the hanging
+# mounts suite); the documents quote its text with an example path.
+grep -rqF '" did not answer within "' "$source_dir/src" &&
+  grep -rqF '" s and was passed over.\n\r"' "$source_dir/src" ||
+  fail "the text for a directory that did not answer is no longer in the source"
+messages+=("/mnt/nas did not answer within 3 s and was passed over.")
 
 page=$(MANWIDTH=200 LC_ALL=C man -l "$source_dir/doc/vtrail.1" 2>/dev/null)
 for message in "${messages[@]}"; do

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/hanging_mount.h"
 #include "tests/support/process.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tmux_session.h"
@@ -200,6 +201,31 @@ TEST(Listing, ConfigurationInAppData) {
   EXPECT_EQ(ran.errors, "vtrail: C:\\users\\" + std::string(user->pw_name) +
                             "\\AppData\\Roaming\\vtrail\\config, line 2: unknown setting bogus; "
                             "the line is passed over\n\rsearching G:\n\r");
+}
+
+// A share that stops answering, on a network drive (N:, which Wine's
+// registry calls one here, mapped to a FUSE mount whose directory dead
+// never lists). The directory is passed over after the wait and named once
+// at the end; the search goes on, and the program ends at once. (A drive
+// whose very root never answers cannot be tried under Wine: Wine looks at
+// every drive's root before a program starts, and waits with it for ever.)
+TEST(Listing, AShareThatStopsAnsweringIsPassedOver) {
+  if (!wine.privateMounts) GTEST_SKIP() << WhyNoHangingMounts();
+  MakeFile('g', "\\deadwait.cfg");
+  ASSERT_TRUE(WriteFile(DriveDirectory('g', "\\deadwait.cfg"), "wait 0.5\r\n"));
+  HangingMount share;
+  ASSERT_TRUE(
+      share.Start(wine.root + "/share",
+                  {"--tree", "alpha/target,dead/target", "--dead", "dead", "--wake", "fatal"},
+                  wine.root + "/share.log"))
+      << share.error();
+  setenv("VTRAIL_CONFIG", "G:\\deadwait.cfg", 1);
+  const Ran ran = RunWine({VtrailExe(), "--list", "n:", "#", "target"}, DriveDirectory('d'));
+  unsetenv("VTRAIL_CONFIG");
+  EXPECT_EQ(ran.status, 0);
+  EXPECT_EQ(ran.output, "N:\\alpha\\target\r\n");
+  EXPECT_EQ(ran.errors,
+            "searching N:\n\rN:\\dead did not answer within 0.5 s and was passed over.\n\r");
 }
 
 // --pick on the console: the key pressed chooses.

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/hanging_mount.h"
 #include "tests/support/process.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tmux_session.h"
@@ -118,6 +119,8 @@ void MakeFile(char letter, const std::string& windowsPath) {
 std::string VtrailExe() { return "W:\\vtrail.exe"; }
 
 bool MakeWineWorld() {
+  // Before the first Wine process: the wineserver opens files too.
+  wine.privateMounts = WhyNoHangingMounts().empty() && EnterPrivateMountNamespace();
   char root[] = "/tmp/vtrail-wine-XXXXXX";
   if (!mkdtemp(root)) return false;
   wine.root = root;
@@ -160,6 +163,15 @@ bool MakeWineWorld() {
     std::fprintf(stderr, "wineboot failed:\n%s%s\n", boot.output.c_str(), boot.errors.c_str());
     return false;
   }
+  // N: is a network drive, as a mapped share is on Windows (the server
+  // reads that when it starts again); a test mounts a share there.
+  wine.share = wine.root + "/share";
+  MakeDirectories(wine.share);
+  if (symlink(wine.share.c_str(), (wine.prefix + "/dosdevices/n:").c_str()) != 0) return false;
+  Spawn({WINE64_PROGRAM, "reg", "add", "HKLM\\Software\\Wine\\Drives", "/v", "n:", "/d", "network",
+         "/f"},
+        wine.root);
+  Spawn({WINESERVER_PROGRAM, "-k"}, wine.root);
   Spawn({WINESERVER_PROGRAM, "--persistent"}, wine.root);
 
   // Only the fixture drives and C: stay: Z: (the whole Unix tree) goes, so

@@ -14,6 +14,10 @@ struct WineWorld {
   std::string bin;         // vtrail.exe and v.cmd, as drive W: and on PATH
   std::string outside;     // a directory on no drive
   std::string utf8Locale;  // LOCPATH holding hi_IN.UTF-8; empty when it could not be made
+  // Wine runs in a mount namespace of the suite's own, where tests may
+  // mount what nothing else on the machine should see.
+  bool privateMounts = false;
+  std::string share;  // drive N:, a network drive in Wine's eyes
   int runs = 0;
 };
 

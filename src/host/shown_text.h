@@ -1,8 +1,8 @@
 // Names as the terminal shows them: a directory name is untrusted data, and
 // its control bytes would move the cursor, change colours or set the
 // window's title. What goes to standard output stays byte for byte.
-#ifndef VTRAIL_OUTPUT_SHOWN_TEXT_H_
-#define VTRAIL_OUTPUT_SHOWN_TEXT_H_
+#ifndef VTRAIL_HOST_SHOWN_TEXT_H_
+#define VTRAIL_HOST_SHOWN_TEXT_H_
 
 #include <string>
 #include <string_view>
@@ -13,4 +13,4 @@
 // else stays.
 std::string ShownSafely(std::string_view text);
 
-#endif  // VTRAIL_OUTPUT_SHOWN_TEXT_H_
+#endif  // VTRAIL_HOST_SHOWN_TEXT_H_

@@ -1,4 +1,4 @@
-#include "output/shown_text.h"
+#include "host/shown_text.h"
 
 #include <cstdint>
 #include <cstring>

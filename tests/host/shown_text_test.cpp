@@ -2,7 +2,7 @@
 // written visibly, everything else as it is. The simulated host's names
 // are in a single-byte code page, so there only control bytes are written
 // out; the UTF-8 cases run through the POSIX program (PickOnATerminal).
-#include "output/shown_text.h"
+#include "host/shown_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,46 @@
+#include "host/answer_wait.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "host/shown_text.h"
+
+namespace host {
+
+namespace {
+
+double waitSeconds = kDefaultAnswerWait;
+std::vector<std::string> unanswered;
+
+}  // namespace
+
+void SetAnswerWait(double seconds) { waitSeconds = seconds; }
+
+double AnswerWaitSeconds() { return waitSeconds; }
+
+int AnswerWaitMilliseconds() {
+  if (waitSeconds <= 0) return -1;
+  // Beyond what a poll takes, the wait is as good as none.
+  constexpr double kLongest = 2'000'000'000.0;
+  return static_cast<int>(std::min(std::ceil(waitSeconds * 1000), kLongest));
+}
+
+void NoteUnanswered(const std::string& path) {
+  if (std::find(unanswered.begin(), unanswered.end(), path) == unanswered.end())
+    unanswered.push_back(path);
+}
+
+std::string UnansweredNote() {
+  std::string note;
+  char wait[32];
+  std::snprintf(wait, sizeof(wait), "%g", waitSeconds);
+  for (const std::string& path : unanswered)
+    note += ShownSafely(path) + " did not answer within " + wait + " s and was passed over.\n\r";
+  return note;
+}
+
+void ForgetUnanswered() { unanswered.clear(); }
+
+}  // namespace host

@@ -1,0 +1,36 @@
+// Calls that may wait for ever (on a network or FUSE mount), made by a
+// helper process while the search waits for the answer no longer than the
+// configured wait, in poll, where Ctrl-C ends it at once. A thread would
+// not do: a call that waits for an answer the file system has already
+// taken in cannot be ended even by SIGKILL, and a process does not end
+// while one of its threads is in such a call, so the shell would wait on.
+// A helper whose call did not answer is left behind, still waiting, and
+// the next call starts another. A helper holds nothing of the program's
+// (no standard output, no terminal), so that one left behind keeps no
+// shell waiting; it ends when the program's end of its socket closes.
+#ifndef VTRAIL_HOST_BOUNDED_CALLS_POSIX_H_
+#define VTRAIL_HOST_BOUNDED_CALLS_POSIX_H_
+
+#include "host/host.h"
+#include "host/ntfs_order.h"
+
+namespace host {
+
+enum class Answer : unsigned char { kDone, kFailed, kNoAnswer };
+
+// Lists the directory at the whole path `path` into `names`, unsorted: its
+// subdirectories and its links to directories, as ReadSubdirectories
+// would. Each read of the listing, and each link's target, answers within
+// the wait or the whole listing is kNoAnswer (and `names` empty).
+Answer ListWithinWait(const char* path, NtfsOrderedNames* names);
+
+// Where the directory at the whole path `path` is, following links.
+// kFailed when it is no directory or cannot be reached.
+Answer IdentifyWithinWait(const char* path, DirectoryIdentity* identity);
+
+// Whether the directory at the whole path `path` can be made current.
+Answer EnterWithinWait(const char* path);
+
+}  // namespace host
+
+#endif  // VTRAIL_HOST_BOUNDED_CALLS_POSIX_H_
