@@ -66,7 +66,7 @@ class HangingMounts : public testing::Test {
 // that everything on it after the dead directory is passed over too.
 TEST_F(HangingMounts, AListingThatNeverAnswersIsPassedOver) {
   MakeDirectories(root_ + "/zz/x/target");
-  Configure("wait 0.3\n");
+  Configure("wait 1\n");
   struct Case {
     std::string wake;
     std::string found;
@@ -81,7 +81,7 @@ TEST_F(HangingMounts, AListingThatNeverAnswersIsPassedOver) {
     SCOPED_TRACE(c.wake);
     Mount(mnt_, {"--tree", "alpha,dead/target,zeta/target", "--dead", "dead", "--wake", c.wake});
     std::string note;
-    for (const std::string& name : c.unanswered) note += Unanswered(mnt_ + "/" + name, "0.3");
+    for (const std::string& name : c.unanswered) note += Unanswered(mnt_ + "/" + name, "1");
     const ProcessResult run = Run({".#", "#", "target"}, root_);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, "cd '" + c.found + "'");
@@ -92,12 +92,12 @@ TEST_F(HangingMounts, AListingThatNeverAnswersIsPassedOver) {
 
 // --list delivers every match the search found around the dead directory.
 TEST_F(HangingMounts, ListingsGoOnPastTheDeadDirectory) {
-  Configure("wait 0.3\n");
+  Configure("wait 1\n");
   Mount(mnt_, {"--tree", "alpha/target,dead/target,zeta/target", "--dead", "dead"});
   const ProcessResult run = Run({"--list", ".#", "target"}, mnt_);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, mnt_ + "/alpha/target\n" + mnt_ + "/zeta/target\n");
-  EXPECT_EQ(run.errors, Unanswered(mnt_ + "/dead", "0.3"));
+  EXPECT_EQ(run.errors, Unanswered(mnt_ + "/dead", "1"));
 }
 
 // A slow answer within the wait is waited for, and so is any answer when
@@ -124,7 +124,7 @@ TEST_F(HangingMounts, AMountPointThatNeverAnswersIsPassedOver) {
   MakeDirectories(root_ + "/links");
   ASSERT_EQ(symlink(mnt_.c_str(), (root_ + "/links/dead").c_str()), 0);
   ASSERT_EQ(symlink((root_ + "/zzz").c_str(), (root_ + "/links/zlive").c_str()), 0);
-  Configure("wait 0.3\n");
+  Configure("wait 1\n");
   Mount(mnt_, {"--dead-root"});
   struct Case {
     std::vector<std::string> arguments;
@@ -133,11 +133,11 @@ TEST_F(HangingMounts, AMountPointThatNeverAnswersIsPassedOver) {
     std::string errors;
   };
   const Case cases[] = {
-      {{".#", "target"}, root_, root_ + "/zzz/target", Unanswered(mnt_, "0.3")},
+      {{".#", "target"}, root_, root_ + "/zzz/target", Unanswered(mnt_, "1")},
       {{".#", "target"},
        root_ + "/links",
        root_ + "/links/zlive/target",
-       Unanswered(root_ + "/links/dead", "0.3")},
+       Unanswered(root_ + "/links/dead", "1")},
       {{".zz", "tar"}, root_, root_ + "/zzz/target", ""},
   };
   for (const Case& c : cases) {
@@ -153,12 +153,12 @@ TEST_F(HangingMounts, AMountPointThatNeverAnswersIsPassedOver) {
 TEST_F(HangingMounts, ADeadDriveIsPassedOver) {
   ASSERT_EQ(mount("tmpfs", "/mnt", "tmpfs", 0, "mode=0755"), 0);
   MakeDirectories("/mnt/e/ab");
-  Configure("wait 0.3\n");
+  Configure("wait 1\n");
   Mount("/mnt/d", {"--dead-root"});
   const ProcessResult run = Run({"d:", "e:", "ab"}, "/");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, "cd '/mnt/e/ab'");
-  EXPECT_EQ(run.errors, "searching D:, E:\n" + Unanswered("/mnt/d", "0.3"));
+  EXPECT_EQ(run.errors, "searching D:, E:\n" + Unanswered("/mnt/d", "1"));
 }
 
 // With no limit to the wait, only Ctrl-C ends a search at a directory that

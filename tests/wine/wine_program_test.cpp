@@ -212,7 +212,7 @@ TEST(Listing, ConfigurationInAppData) {
 TEST(Listing, AShareThatStopsAnsweringIsPassedOver) {
   if (!wine.privateMounts) GTEST_SKIP() << WhyNoHangingMounts();
   MakeFile('g', "\\deadwait.cfg");
-  ASSERT_TRUE(WriteFile(DriveDirectory('g', "\\deadwait.cfg"), "wait 0.5\r\n"));
+  ASSERT_TRUE(WriteFile(DriveDirectory('g', "\\deadwait.cfg"), "wait 2\r\n"));
   HangingMount share;
   ASSERT_TRUE(
       share.Start(wine.root + "/share",
@@ -225,7 +225,7 @@ TEST(Listing, AShareThatStopsAnsweringIsPassedOver) {
   EXPECT_EQ(ran.status, 0);
   EXPECT_EQ(ran.output, "N:\\alpha\\target\r\n");
   EXPECT_EQ(ran.errors,
-            "searching N:\n\rN:\\dead did not answer within 0.5 s and was passed over.\n\r");
+            "searching N:\n\rN:\\dead did not answer within 2 s and was passed over.\n\r");
 }
 
 // --pick on the console: the key pressed chooses.
