@@ -226,6 +226,20 @@ TEST(Listing, AShareThatStopsAnsweringIsPassedOver) {
   EXPECT_EQ(ran.output, "N:\\alpha\\target\r\n");
   EXPECT_EQ(ran.errors,
             "searching N:\n\rN:\\dead did not answer within 2 s and was passed over.\n\r");
+
+  // With no limit to the wait, Ctrl-C ends it as Windows ends a program on
+  // Ctrl-C (the match before the dead directory is on the console by then).
+  ASSERT_TRUE(WriteFile(DriveDirectory('g', "\\deadwait.cfg"), "wait 0\r\n"));
+  ASSERT_TRUE(share.Start(
+      wine.share, {"--tree", "alpha/target,dead/target", "--dead", "dead", "--wake", "fatal"},
+      wine.root + "/share.log"))
+      << share.error();
+  setenv("VTRAIL_CONFIG", "G:\\deadwait.cfg", 1);
+  const Ran stopped = RunWineOnTerminal({VtrailExe(), "--list", "n:", "#", "target"},
+                                        DriveDirectory('d'), "N:\\alpha\\target", {"C-c"}, true);
+  unsetenv("VTRAIL_CONFIG");
+  EXPECT_EQ(stopped.status, 0x3a) << stopped.screen;  // STATUS_CONTROL_C_EXIT
+  EXPECT_EQ(stopped.screen.find("did not answer"), std::string::npos) << stopped.screen;
 }
 
 // --pick on the console: the key pressed chooses.
