@@ -1,9 +1,11 @@
 #include "host/listing_posix.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -11,6 +13,13 @@
 #include "host/ascii.h"
 #include "host/bounded_calls_posix.h"
 #include "host/mount_table_posix.h"
+
+#if defined(__linux__)
+#include <sys/syscall.h>
+#if __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#endif
+#endif
 
 namespace host {
 
@@ -36,6 +45,37 @@ bool IdentifyLinkWithinWait(const char* base, const char* name, DirectoryIdentit
   return true;
 }
 
+// Follows the link `name` as far as it stays on the mount of its directory:
+// RESOLVE_NO_XDEV stops the walk at a mount point before anything beyond
+// is asked. False when it leads across one (or the kernel cannot tell, or
+// an automount point on the way would mount what lies behind it first);
+// else whether it leads to a directory, and where.
+bool FollowWithinMount(int dirFd, const char* name, bool* isDirectory, DirectoryIdentity* target) {
+#if defined(__linux__) && defined(SYS_openat2) && defined(RESOLVE_NO_XDEV)
+  if (SomeMountsAutomount()) return false;
+  open_how how{};
+  how.flags = O_PATH | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_XDEV;
+  const int fd = static_cast<int>(syscall(SYS_openat2, dirFd, name, &how, sizeof(how)));
+  if (fd < 0) {
+    if (errno == EXDEV || errno == ENOSYS || errno == EPERM) return false;
+    *isDirectory = false;  // dangling, or no permission to follow it
+    return true;
+  }
+  struct stat st;
+  *isDirectory = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+  close(fd);
+  if (*isDirectory) *target = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  return true;
+#else
+  (void)dirFd;
+  (void)name;
+  (void)isDirectory;
+  (void)target;
+  return false;
+#endif
+}
+
 void Gather(NtfsOrderedNames* names, int dirFd, const char* name, unsigned char type,
             const char* linksBase) {
   if (type == DT_DIR) {
@@ -49,8 +89,12 @@ void Gather(NtfsOrderedNames* names, int dirFd, const char* name, unsigned char 
   if (ascii::IsDotName(name)) return;
   if (linksBase) {
     DirectoryIdentity target;
-    if (IdentifyLinkWithinWait(linksBase, name, &target))
-      names->Add(name, std::strlen(name), &target);
+    bool isDirectory = false;
+    if (!FollowWithinMount(dirFd, name, &isDirectory, &target)) {
+      if (!IdentifyLinkWithinWait(linksBase, name, &target)) return;
+      isDirectory = true;
+    }
+    if (isDirectory) names->Add(name, std::strlen(name), &target);
     return;
   }
   struct stat st;

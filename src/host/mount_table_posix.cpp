@@ -107,12 +107,21 @@ std::vector<HangingMount> MountsThatMayHang(std::string_view mountinfo) {
 #else
     const uint64_t device = (uint64_t{major} << 32) | minor;
 #endif
-    mounts.push_back({Unescaped(fields[4]), device});
+    mounts.push_back({Unescaped(fields[4]), device, fields[separator + 1] == "autofs"});
   }
   return mounts;
 }
 
 bool SomeMountsMayHang() { return !places().mounts.empty(); }
+
+bool SomeMountsAutomount() {
+  static const bool some = [] {
+    for (const HangingMount& mount : places().mounts)
+      if (mount.automount) return true;
+    return false;
+  }();
+  return some;
+}
 
 bool MayHang(std::string_view path) {
   const Places& known = places();

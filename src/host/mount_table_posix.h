@@ -18,6 +18,10 @@ namespace host {
 // the first ask. Without one, no call needs guarding.
 bool SomeMountsMayHang();
 
+// Whether some of them are automount points (autofs): a walk that merely
+// passes one mounts what lies behind it, and waits for its server.
+bool SomeMountsAutomount();
+
 // Whether the whole path `path` lies at or below such a place.
 bool MayHang(std::string_view path);
 
@@ -32,6 +36,7 @@ void LearnPathMayHang(std::string_view path);
 struct HangingMount {
   std::string path;
   uint64_t device;
+  bool automount;
 };
 std::vector<HangingMount> MountsThatMayHang(std::string_view mountinfo);
 bool FileSystemTypeMayHang(std::string_view type);

@@ -21,13 +21,22 @@ TEST(MountTable, NetworkAndFuseMountsMayHang) {
       "46 22 0:51 / /odd\\134name\\011x rw - 9p share rw\n"
       "bad line\n";
   const std::vector<host::HangingMount> mounts = host::MountsThatMayHang(table);
-  const std::vector<std::pair<std::string, unsigned>> expected = {
-      {"/mnt/nas", 45}, {"/home/u/My Share", 46}, {"/run/user/1000/gvfs", 47}, {"/media/usb", 48},
-      {"/net", 49},     {"/odd\\name\tx", 51}};
+  struct Expected {
+    std::string path;
+    unsigned minor;
+    bool automount;
+  };
+  const std::vector<Expected> expected = {{"/mnt/nas", 45, false},
+                                          {"/home/u/My Share", 46, false},
+                                          {"/run/user/1000/gvfs", 47, false},
+                                          {"/media/usb", 48, false},
+                                          {"/net", 49, true},
+                                          {"/odd\\name\tx", 51, false}};
   ASSERT_EQ(mounts.size(), expected.size());
   for (std::size_t i = 0; i < mounts.size(); ++i) {
-    EXPECT_EQ(mounts[i].path, expected[i].first);
-    EXPECT_EQ(mounts[i].device, makedev(0, expected[i].second));
+    EXPECT_EQ(mounts[i].path, expected[i].path);
+    EXPECT_EQ(mounts[i].device, makedev(0, expected[i].minor));
+    EXPECT_EQ(mounts[i].automount, expected[i].automount) << mounts[i].path;
   }
 }
 

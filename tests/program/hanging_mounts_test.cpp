@@ -98,6 +98,14 @@ TEST_F(HangingMounts, ListingsGoOnPastTheDeadDirectory) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, mnt_ + "/alpha/target\n" + mnt_ + "/zeta/target\n");
   EXPECT_EQ(run.errors, Unanswered(mnt_ + "/dead", "1"));
+
+  // Reached through a link, the mount is as guarded as by its own path.
+  MakeDirectories(root_ + "/via");
+  ASSERT_EQ(symlink(mnt_.c_str(), (root_ + "/via/m").c_str()), 0);
+  const ProcessResult linked = Run({"--list", ".#", "#", "target"}, root_ + "/via");
+  EXPECT_EQ(linked.status, 0);
+  EXPECT_EQ(linked.output, root_ + "/via/m/alpha/target\n" + root_ + "/via/m/zeta/target\n");
+  EXPECT_EQ(linked.errors, Unanswered(root_ + "/via/m/dead", "1"));
 }
 
 // A slow answer within the wait is waited for, and so is any answer when
