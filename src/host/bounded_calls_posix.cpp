@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "host/answer_wait.h"
 #include "host/ascii.h"
@@ -26,14 +28,17 @@ namespace host {
 
 namespace {
 
-// A request is one packet: what to do, then the path, NUL-terminated. The
-// answers: for kIdentify and kEnter one packet, a status and (kIdentify)
-// the identity; for kList packets of entries (kEntries), each sent as soon
-// as a read of the listing or a link's target has answered, then a status.
-// An entry is kPlain or kLink (followed by the link target's identity),
-// then its name, NUL-terminated.
+// A request is one packet: what to do, then the path, NUL-terminated
+// (kIdentifyEach: a directory's path, then names in it, each
+// NUL-terminated). The answers: for kIdentify and kEnter one packet, a
+// status and (kIdentify) the identity, and the same for each name of
+// kIdentifyEach; for kList packets of entries (kEntries), each sent as
+// soon as a read of the listing or a link's target has answered, then a
+// status. An entry is kPlain or kLink (followed by the link target's
+// identity), then its name, NUL-terminated.
 enum : char {
   kIdentify = 'i',
+  kIdentifyEach = 'm',
   kEnter = 'e',
   kList = 'l',
   kEntries = 'p',
@@ -44,6 +49,7 @@ enum : char {
 };
 
 constexpr std::size_t kPacket = 32 * 1024;
+constexpr std::size_t kRequest = 32 * 1024;
 constexpr std::size_t kIdentityBytes = 2 * sizeof(uint64_t);
 
 // --- The helper, after fork: system calls only, no allocation, since the
@@ -72,6 +78,24 @@ void AnswerIdentify(int socket, const char* path) {
     length += PutIdentity(answer + 1, st);
   }
   Send(socket, answer, length);
+}
+
+void AnswerIdentifyEach(int socket, const char* request, std::size_t length) {
+  static char whole[PATH_MAX];
+  const char* end = request + length;
+  const std::size_t baseLength = std::strlen(request);
+  for (const char* name = request + baseLength + 1; name < end; name += std::strlen(name) + 1) {
+    const std::size_t nameLength = std::strlen(name);
+    if (baseLength + 1 + nameLength >= sizeof(whole)) {
+      const char no = kNo;
+      Send(socket, &no, 1);
+      continue;
+    }
+    std::memcpy(whole, request, baseLength);
+    whole[baseLength] = '/';
+    std::memcpy(whole + baseLength + 1, name, nameLength + 1);
+    AnswerIdentify(socket, whole);
+  }
 }
 
 void AnswerEnter(int socket, const char* path) {
@@ -149,7 +173,7 @@ void AnswerList(int socket, const char* path) {
 #if defined(__linux__)
   prctl(PR_SET_NAME, "vtrail-waiter");
 #endif
-  static char request[PATH_MAX + 2];
+  static char request[kRequest + 1];
   for (;;) {
     const ssize_t got = recv(socket, request, sizeof(request) - 1, 0);
     if (got <= 0) {
@@ -167,6 +191,9 @@ void AnswerList(int socket, const char* path) {
         break;
       case kList:
         AnswerList(socket, path);
+        break;
+      case kIdentifyEach:
+        AnswerIdentifyEach(socket, path, static_cast<std::size_t>(got - 1));
         break;
       default:
         _exit(1);
@@ -201,19 +228,24 @@ bool StartHelper() {
   return true;
 }
 
+// Sends one request; false when no helper takes it.
+bool AskBytes(const char* request, std::size_t length) {
+  // A helper that ended since (its call failed it) gets a successor once.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (helperSocket < 0 && !StartHelper()) return false;
+    if (send(helperSocket, request, length, MSG_NOSIGNAL) >= 0) return true;
+    LeaveHelperBehind();
+  }
+  return false;
+}
+
 bool Ask(char what, const char* path) {
   const std::size_t length = std::strlen(path);
   if (length >= PATH_MAX) return false;  // no system call takes it either
   char request[PATH_MAX + 2];
   request[0] = what;
   std::memcpy(request + 1, path, length + 1);
-  // A helper that ended since (its call failed it) gets a successor once.
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    if (helperSocket < 0 && !StartHelper()) return false;
-    if (send(helperSocket, request, length + 2, MSG_NOSIGNAL) >= 0) return true;
-    LeaveHelperBehind();
-  }
-  return false;
+  return AskBytes(request, length + 2);
 }
 
 // The next packet of the answer: its length; 0 when the helper ended, -1
@@ -302,6 +334,40 @@ Answer IdentifyWithinWait(const char* path, DirectoryIdentity* identity) {
   if (got != 1 + static_cast<ssize_t>(kIdentityBytes) || answer[0] != kYes) return Answer::kFailed;
   *identity = IdentityAt(answer + 1);
   return Answer::kDone;
+}
+
+void IdentifyEachWithinWait(const std::string& base, const std::vector<std::string>& names,
+                            std::vector<Answer>* answers,
+                            std::vector<DirectoryIdentity>* identities) {
+  answers->assign(names.size(), Answer::kFailed);
+  identities->assign(names.size(), DirectoryIdentity{});
+  std::string request;
+  for (std::size_t next = 0; next < names.size();) {
+    request.assign(1, kIdentifyEach);
+    request.append(base.c_str(), base.size() + 1);
+    std::size_t end = next;
+    for (; end < names.size() && request.size() + names[end].size() + 1 <= kRequest; ++end)
+      request.append(names[end].c_str(), names[end].size() + 1);
+    if (end == next) {  // too long to ask about: it leads nowhere the kernel takes
+      ++next;
+      continue;
+    }
+    if (!AskBytes(request.data(), request.size())) return;
+    while (next < end) {
+      const ssize_t got = NextAnswer();
+      if (got <= 0) {
+        // Left behind, or ended: the names after this one go to the next.
+        if (got < 0) (*answers)[next] = Answer::kNoAnswer;
+        ++next;
+        break;
+      }
+      if (got == 1 + static_cast<ssize_t>(kIdentityBytes) && answer[0] == kYes) {
+        (*answers)[next] = Answer::kDone;
+        (*identities)[next] = IdentityAt(answer + 1);
+      }
+      ++next;
+    }
+  }
 }
 
 Answer EnterWithinWait(const char* path) {

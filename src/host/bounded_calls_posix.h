@@ -11,6 +11,9 @@
 #ifndef VTRAIL_HOST_BOUNDED_CALLS_POSIX_H_
 #define VTRAIL_HOST_BOUNDED_CALLS_POSIX_H_
 
+#include <string>
+#include <vector>
+
 #include "host/host.h"
 #include "host/ntfs_order.h"
 
@@ -27,6 +30,15 @@ Answer ListWithinWait(const char* path, NtfsOrderedNames* names);
 // Where the directory at the whole path `path` is, following links.
 // kFailed when it is no directory or cannot be reached.
 Answer IdentifyWithinWait(const char* path, DirectoryIdentity* identity);
+
+// Where each of the links `names` in the directory at the whole path `base`
+// leads, asked in one request: for each, kDone (a directory, where
+// `identities` says), kFailed (no directory) or kNoAnswer. After a link
+// that did not answer, whose helper is left behind, the rest are asked of
+// the next.
+void IdentifyEachWithinWait(const std::string& base, const std::vector<std::string>& names,
+                            std::vector<Answer>* answers,
+                            std::vector<DirectoryIdentity>* identities);
 
 // Whether the directory at the whole path `path` can be made current.
 Answer EnterWithinWait(const char* path);

@@ -25,24 +25,25 @@ namespace host {
 
 namespace {
 
-// Where the link `name` in the directory at the whole path `base` leads,
-// asked of the helper: the target may lie on a mount that never answers.
+// Where the links that lead across a mount point lead, asked of the
+// helper in one request: a target may lie on a mount that never answers.
 // A link into such a mount leads the search there through the helper.
-bool IdentifyLinkWithinWait(const char* base, const char* name, DirectoryIdentity* target) {
-  std::string whole = base;
-  if (whole.empty() || whole.back() != '/') whole += '/';
-  whole += name;
-  switch (IdentifyWithinWait(whole.c_str(), target)) {
-    case Answer::kNoAnswer:
-      NoteUnanswered(whole);
-      return false;
-    case Answer::kFailed:
-      return false;
-    case Answer::kDone:
-      break;
+void IdentifyLinksWithinWait(SubdirectoryListing* listing, const char* base) {
+  if (listing->linksToAsk.empty()) return;
+  std::string directory = base;
+  if (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+  thread_local std::vector<Answer> answers;
+  thread_local std::vector<DirectoryIdentity> targets;
+  IdentifyEachWithinWait(directory, listing->linksToAsk, &answers, &targets);
+  for (std::size_t i = 0; i < listing->linksToAsk.size(); ++i) {
+    const std::string& name = listing->linksToAsk[i];
+    const std::string whole = (directory == "/" ? "" : directory) + "/" + name;
+    if (answers[i] == Answer::kNoAnswer) NoteUnanswered(whole);
+    if (answers[i] != Answer::kDone) continue;
+    if (DeviceMayHang(targets[i].volume)) LearnPathMayHang(whole);
+    listing->names.Add(name.c_str(), name.size(), &targets[i]);
   }
-  if (DeviceMayHang(target->volume)) LearnPathMayHang(whole);
-  return true;
+  listing->linksToAsk.clear();
 }
 
 // Follows the link `name` as far as it stays on the mount of its directory:
@@ -76,8 +77,9 @@ bool FollowWithinMount(int dirFd, const char* name, bool* isDirectory, Directory
 #endif
 }
 
-void Gather(NtfsOrderedNames* names, int dirFd, const char* name, unsigned char type,
+void Gather(SubdirectoryListing* listing, int dirFd, const char* name, unsigned char type,
             const char* linksBase) {
+  NtfsOrderedNames* names = &listing->names;
   if (type == DT_DIR) {
     if (!ascii::IsDotName(name)) names->Add(name, std::strlen(name));
     return;
@@ -90,11 +92,10 @@ void Gather(NtfsOrderedNames* names, int dirFd, const char* name, unsigned char 
   if (linksBase) {
     DirectoryIdentity target;
     bool isDirectory = false;
-    if (!FollowWithinMount(dirFd, name, &isDirectory, &target)) {
-      if (!IdentifyLinkWithinWait(linksBase, name, &target)) return;
-      isDirectory = true;
-    }
-    if (isDirectory) names->Add(name, std::strlen(name), &target);
+    if (!FollowWithinMount(dirFd, name, &isDirectory, &target))
+      listing->linksToAsk.emplace_back(name);
+    else if (isDirectory)
+      names->Add(name, std::strlen(name), &target);
     return;
   }
   struct stat st;
@@ -110,20 +111,23 @@ void Gather(NtfsOrderedNames* names, int dirFd, const char* name, unsigned char 
 // In large batches.
 void ReadSubdirectories(SubdirectoryListing* listing, int fd, const char* linksBase) {
   listing->names.Clear();
+  listing->linksToAsk.clear();
   for (;;) {
     const ssize_t got = getdents64(fd, listing->buffer, sizeof(listing->buffer));
     if (got <= 0) break;
     for (ssize_t at = 0; at < got;) {
       const auto* entry = reinterpret_cast<const struct dirent64*>(listing->buffer + at);
       at += entry->d_reclen;
-      Gather(&listing->names, fd, entry->d_name, entry->d_type, linksBase);
+      Gather(listing, fd, entry->d_name, entry->d_type, linksBase);
     }
   }
+  if (linksBase) IdentifyLinksWithinWait(listing, linksBase);
   listing->names.Sort();
 }
 #else
 void ReadSubdirectories(SubdirectoryListing* listing, int fd, const char* linksBase) {
   listing->names.Clear();
+  listing->linksToAsk.clear();
   const int own = dup(fd);  // closedir closes the descriptor it was given
   if (own < 0) return;
   DIR* dir = fdopendir(own);
@@ -132,8 +136,9 @@ void ReadSubdirectories(SubdirectoryListing* listing, int fd, const char* linksB
     return;
   }
   while (const struct dirent* entry = readdir(dir))
-    Gather(&listing->names, fd, entry->d_name, entry->d_type, linksBase);
+    Gather(listing, fd, entry->d_name, entry->d_type, linksBase);
   closedir(dir);
+  if (linksBase) IdentifyLinksWithinWait(listing, linksBase);
   listing->names.Sort();
 }
 #endif

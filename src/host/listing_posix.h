@@ -3,6 +3,9 @@
 #ifndef VTRAIL_HOST_LISTING_POSIX_H_
 #define VTRAIL_HOST_LISTING_POSIX_H_
 
+#include <string>
+#include <vector>
+
 #include "host/ntfs_order.h"
 
 namespace host {
@@ -10,7 +13,8 @@ namespace host {
 // What one thread needs to list: kept from listing to listing.
 struct SubdirectoryListing {
   NtfsOrderedNames names;
-  alignas(8) char buffer[64 * 1024];  // what the kernel hands over
+  std::vector<std::string> linksToAsk;  // of the helper, after the listing
+  alignas(8) char buffer[64 * 1024];    // what the kernel hands over
 };
 
 // Puts the subdirectories of the directory open as `fd` into

@@ -132,6 +132,12 @@ TEST_F(HangingMounts, AMountPointThatNeverAnswersIsPassedOver) {
   MakeDirectories(root_ + "/links");
   ASSERT_EQ(symlink(mnt_.c_str(), (root_ + "/links/dead").c_str()), 0);
   ASSERT_EQ(symlink((root_ + "/zzz").c_str(), (root_ + "/links/zlive").c_str()), 0);
+  MakeDirectories(root_ + "/across");
+  MakeDirectories(root_ + "/live");
+  ASSERT_EQ(mount("tmpfs", (root_ + "/live").c_str(), "tmpfs", 0, "mode=0755"), 0);
+  MakeDirectories(root_ + "/live/target");
+  ASSERT_EQ(symlink(mnt_.c_str(), (root_ + "/across/a-dead").c_str()), 0);
+  ASSERT_EQ(symlink((root_ + "/live").c_str(), (root_ + "/across/b-live").c_str()), 0);
   Configure("wait 1\n");
   Mount(mnt_, {"--dead-root"});
   struct Case {
@@ -147,6 +153,12 @@ TEST_F(HangingMounts, AMountPointThatNeverAnswersIsPassedOver) {
        root_ + "/links/zlive/target",
        Unanswered(root_ + "/links/dead", "1")},
       {{".zz", "tar"}, root_, root_ + "/zzz/target", ""},
+      // Links that lead across a mount point are asked of the helper
+      // together; the one after a link that never answers still counts.
+      {{".#", "target"},
+       root_ + "/across",
+       root_ + "/across/b-live/target",
+       Unanswered(root_ + "/across/a-dead", "1")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments) + " in " + c.directory);
@@ -155,6 +167,7 @@ TEST_F(HangingMounts, AMountPointThatNeverAnswersIsPassedOver) {
     EXPECT_EQ(run.output, "cd '" + c.found + "'");
     EXPECT_EQ(run.errors, c.errors);
   }
+  umount2((root_ + "/live").c_str(), MNT_DETACH);
 }
 
 // A drive whose root does not answer is passed over in the rotation.
