@@ -7,12 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#if defined(__linux__)
-#include <sys/syscall.h>
-#if __has_include(<linux/openat2.h>)
-#include <linux/openat2.h>
-#endif
-#endif
+#include "host/listing_posix.h"
 
 namespace host {
 
@@ -42,20 +37,11 @@ constexpr int kOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 // Opens `name` below the directory `base` when doing so crosses no mount
 // point; -1 otherwise, or where the kernel cannot tell.
 int OpenOnSameMount(int base, const char* name) {
-#if defined(__linux__) && defined(SYS_openat2) && defined(RESOLVE_NO_XDEV)
   static bool unsupported = false;
   if (unsupported) return -1;
-  open_how how{};
-  how.flags = kOpenFlags | O_NOFOLLOW;
-  how.resolve = RESOLVE_NO_XDEV;
-  const int fd = static_cast<int>(syscall(SYS_openat2, base, name, &how, sizeof(how)));
+  const int fd = OpenDirectoryWithinMount(base, name, false);
   if (fd < 0 && (errno == ENOSYS || errno == EPERM)) unsupported = true;
   return fd;
-#else
-  (void)base;
-  (void)name;
-  return -1;
-#endif
 }
 
 // Opens the directory at `path` below the held directory `base` when it is
@@ -73,21 +59,6 @@ int OpenBelow(int base, const char* path, FileSystemKind* kind, bool withinMount
   }
   if (withinMount) return -1;
   return openat(held[base].fd, rest, kOpenFlags | O_NOFOLLOW);
-}
-
-// Opens `path` whole where the walk there stays on the root's mount
-// (links followed); -1 otherwise.
-int OpenWithinRootMount(const char* path) {
-#if defined(__linux__) && defined(SYS_openat2) && defined(RESOLVE_NO_XDEV)
-  open_how how{};
-  how.flags = kOpenFlags;
-  how.resolve = RESOLVE_NO_XDEV;
-  return static_cast<int>(syscall(SYS_openat2, AT_FDCWD, path, &how, sizeof(how)));
-#else
-  (void)path;
-  errno = ENOSYS;
-  return -1;
-#endif
 }
 
 // Whether a failure to open within the mount may be the mount's border
@@ -110,7 +81,8 @@ Entry EnterThroughHeld(const char* path, std::size_t length, bool withinMount) {
   if (heldCount < kMaxHeld) {
     FileSystemKind kind = FileSystemKind::kUnknown;
     int fd = base >= 0 ? OpenBelow(base, path, &kind, withinMount) : -1;
-    if (fd < 0) fd = withinMount ? OpenWithinRootMount(path) : open(path, kOpenFlags);
+    if (fd < 0)
+      fd = withinMount ? OpenDirectoryWithinMount(AT_FDCWD, path) : open(path, kOpenFlags);
     if (fd >= 0) {
       if (fchdir(fd) == 0) {
         std::memcpy(heldPath, path, length + 1);

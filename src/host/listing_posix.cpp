@@ -77,8 +77,10 @@ bool FollowWithinMount(int dirFd, const char* name, bool* isDirectory, Directory
 #endif
 }
 
+// With `withinMount`, a link is followed only as far as it stays on the
+// directory's mount; one that leads across goes to listing->linksToAsk.
 void Gather(SubdirectoryListing* listing, int dirFd, const char* name, unsigned char type,
-            const char* linksBase) {
+            bool withinMount) {
   NtfsOrderedNames* names = &listing->names;
   if (type == DT_DIR) {
     if (!ascii::IsDotName(name)) names->Add(name, std::strlen(name));
@@ -89,7 +91,7 @@ void Gather(SubdirectoryListing* listing, int dirFd, const char* name, unsigned 
   // it. (Where the file system does not tell the type, a plain directory
   // gets its identity too, which does no harm.)
   if (ascii::IsDotName(name)) return;
-  if (linksBase) {
+  if (withinMount) {
     DirectoryIdentity target;
     bool isDirectory = false;
     if (!FollowWithinMount(dirFd, name, &isDirectory, &target))
@@ -105,11 +107,9 @@ void Gather(SubdirectoryListing* listing, int dirFd, const char* name, unsigned 
   names->Add(name, std::strlen(name), &target);
 }
 
-}  // namespace
-
 #if defined(__linux__)
 // In large batches.
-void ReadSubdirectories(SubdirectoryListing* listing, int fd, const char* linksBase) {
+void ReadEntries(SubdirectoryListing* listing, int fd, bool withinMount) {
   listing->names.Clear();
   listing->linksToAsk.clear();
   for (;;) {
@@ -118,14 +118,12 @@ void ReadSubdirectories(SubdirectoryListing* listing, int fd, const char* linksB
     for (ssize_t at = 0; at < got;) {
       const auto* entry = reinterpret_cast<const struct dirent64*>(listing->buffer + at);
       at += entry->d_reclen;
-      Gather(listing, fd, entry->d_name, entry->d_type, linksBase);
+      Gather(listing, fd, entry->d_name, entry->d_type, withinMount);
     }
   }
-  if (linksBase) IdentifyLinksWithinWait(listing, linksBase);
-  listing->names.Sort();
 }
 #else
-void ReadSubdirectories(SubdirectoryListing* listing, int fd, const char* linksBase) {
+void ReadEntries(SubdirectoryListing* listing, int fd, bool withinMount) {
   listing->names.Clear();
   listing->linksToAsk.clear();
   const int own = dup(fd);  // closedir closes the descriptor it was given
@@ -136,11 +134,38 @@ void ReadSubdirectories(SubdirectoryListing* listing, int fd, const char* linksB
     return;
   }
   while (const struct dirent* entry = readdir(dir))
-    Gather(listing, fd, entry->d_name, entry->d_type, linksBase);
+    Gather(listing, fd, entry->d_name, entry->d_type, withinMount);
   closedir(dir);
+}
+#endif
+
+}  // namespace
+
+int OpenDirectoryWithinMount(int base, const char* path, bool followLinks) {
+#if defined(__linux__) && defined(SYS_openat2) && defined(RESOLVE_NO_XDEV)
+  open_how how{};
+  how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW);
+  how.resolve = RESOLVE_NO_XDEV;
+  return static_cast<int>(syscall(SYS_openat2, base, path, &how, sizeof(how)));
+#else
+  (void)base;
+  (void)path;
+  (void)followLinks;
+  errno = ENOSYS;
+  return -1;
+#endif
+}
+
+void ReadSubdirectories(SubdirectoryListing* listing, int fd, const char* linksBase) {
+  ReadEntries(listing, fd, linksBase != nullptr);
   if (linksBase) IdentifyLinksWithinWait(listing, linksBase);
   listing->names.Sort();
 }
-#endif
+
+bool ReadSubdirectoriesWithinMount(SubdirectoryListing* listing, int fd) {
+  ReadEntries(listing, fd, true);
+  listing->names.Sort();
+  return listing->linksToAsk.empty();
+}
 
 }  // namespace host

@@ -24,6 +24,18 @@ struct SubdirectoryListing {
 // waits no longer than the configured wait (bounded_calls_posix.h).
 void ReadSubdirectories(SubdirectoryListing* listing, int fd, const char* linksBase = nullptr);
 
+// Opens the directory at `path` (relative to `base`, or AT_FDCWD) where
+// the walk there, links included (unless `followLinks` is false: a link
+// then fails), crosses no mount point: nothing beyond one is asked. -1
+// otherwise, with errno EXDEV, or ENOSYS where the kernel cannot tell.
+int OpenDirectoryWithinMount(int base, const char* path, bool followLinks = true);
+
+// The same for a thread that must never wait on a mount that may not
+// answer: links are followed only as far as they stay on the mount of
+// `fd`. False when one leads across a mount point: the listing is then
+// incomplete, not to be used.
+bool ReadSubdirectoriesWithinMount(SubdirectoryListing* listing, int fd);
+
 }  // namespace host
 
 #endif  // VTRAIL_HOST_LISTING_POSIX_H_

@@ -343,7 +343,6 @@ bool Enabled(ReadAhead& ra) {
     ra.setting = Setting::kWhenWaiting;
     if (setting && std::strcmp(setting, "off") == 0) ra.setting = Setting::kOff;
     if (setting && std::strcmp(setting, "always") == 0) ra.setting = Setting::kAlways;
-    if (!ListingAheadIsSafe()) ra.setting = Setting::kOff;
   }
   return ra.setting != Setting::kOff;
 }

@@ -52,10 +52,6 @@ bool ListingsWaited(int listings);
 uint64_t WaitMark();
 bool WaitedSince(uint64_t mark);
 
-// Whether listing ahead may run at all: not where a listing may wait for
-// ever (a worker in such a call would keep the process from ending).
-bool ListingAheadIsSafe();
-
 // Starts a thread that runs `run`, with every signal blocked where there
 // are signals. False when no thread can be started.
 bool StartWorkerThread(void (*run)());

@@ -14,20 +14,30 @@
 namespace host {
 
 // Opened by the whole path, as the search would reach it: a listing thread
-// shares the process's current directory with the search.
+// shares the process's current directory with the search. Where some mount
+// may never answer, a worker lists only what it reaches without crossing a
+// mount point (a worker waiting for ever would keep the process from
+// ending); everything else is left to the search, which asks the helper.
 bool ListDirectoryAt(const char* path, CollectedListing* listing) {
   thread_local SubdirectoryListing* read = new SubdirectoryListing;
-  const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool guarded = SomeMountsMayHang();
+  const int fd = guarded ? OpenDirectoryWithinMount(AT_FDCWD, path)
+                         : open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   read->names.Clear();
-  if (!HoldsNoUserDirectories(fd)) ReadSubdirectories(read, fd);
+  bool complete = true;
+  if (!HoldsNoUserDirectories(fd)) {
+    if (guarded)
+      complete = ReadSubdirectoriesWithinMount(read, fd);
+    else
+      ReadSubdirectories(read, fd);
+  }
   close(fd);
+  if (!complete) return false;
   for (const NtfsOrderedNames::Name& name : read->names.names)
     listing->Add(read->names.At(name), name.length, true, read->names.LinkTargetOf(name));
   return true;
 }
-
-bool ListingAheadIsSafe() { return !SomeMountsMayHang(); }
 
 // A listing that finds its directory in memory never blocks; one that reads
 // the disk does, and the kernel counts it. Linux counts per thread;

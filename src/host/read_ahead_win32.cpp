@@ -44,8 +44,6 @@ bool WaitedSince(uint64_t mark) {
          static_cast<uint64_t>(frequency.QuadPart * kWaitedMicroseconds);
 }
 
-bool ListingAheadIsSafe() { return true; }
-
 bool StartWorkerThread(void (*run)()) {
   HANDLE thread = CreateThread(nullptr, 256 * 1024, RunThread, reinterpret_cast<void*>(run),
                                STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);

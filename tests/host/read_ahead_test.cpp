@@ -272,8 +272,6 @@ bool ListingsWaited(int) { return true; }
 uint64_t WaitMark() { return 0; }
 bool WaitedSince(uint64_t) { return fake.waits; }
 
-bool ListingAheadIsSafe() { return true; }
-
 bool StartWorkerThread(void (*run)()) {
   std::thread(run).detach();
   return true;

@@ -352,8 +352,6 @@ bool ListingsWaited(int) { return false; }
 uint64_t WaitMark() { return 0; }
 bool WaitedSince(uint64_t) { return false; }
 
-bool ListingAheadIsSafe() { return true; }
-
 bool StartWorkerThread(void (*run)()) {
   std::thread(run).detach();
   return true;
