@@ -18,8 +18,6 @@ std::vector<std::string> unanswered;
 
 void SetAnswerWait(double seconds) { waitSeconds = seconds; }
 
-double AnswerWaitSeconds() { return waitSeconds; }
-
 int AnswerWaitMilliseconds() {
   if (waitSeconds <= 0) return -1;
   // Beyond what a poll takes, the wait is as good as none.
@@ -40,7 +38,5 @@ std::string UnansweredNote() {
     note += ShownSafely(path) + " did not answer within " + wait + " s and was passed over.\n\r";
   return note;
 }
-
-void ForgetUnanswered() { unanswered.clear(); }
 
 }  // namespace host

@@ -13,8 +13,7 @@ constexpr double kDefaultAnswerWait = 3;
 
 // The wait in seconds; 0 waits as long as it takes.
 void SetAnswerWait(double seconds);
-double AnswerWaitSeconds();
-// The same in milliseconds, -1 for no limit.
+// The wait in milliseconds, -1 for no limit.
 int AnswerWaitMilliseconds();
 
 // `path` (whole, as the user names it) did not answer within the wait.
@@ -24,9 +23,6 @@ void NoteUnanswered(const std::string& path);
 // A line for each such directory, in the order they were met ("" when
 // none): "PATH did not answer within 3 s and was passed over."
 std::string UnansweredNote();
-
-// Forgets the directories noted (another run begins, in the tests).
-void ForgetUnanswered();
 
 }  // namespace host
 

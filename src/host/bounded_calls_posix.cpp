@@ -309,6 +309,11 @@ bool TakeEntries(const char* at, const char* end, NtfsOrderedNames* names) {
 
 }  // namespace
 
+bool Answered(Answer answer, const std::string& whole) {
+  if (answer == Answer::kNoAnswer) NoteUnanswered(whole);
+  return answer == Answer::kDone;
+}
+
 Answer ListWithinWait(const char* path, NtfsOrderedNames* names) {
   names->Clear();
   if (!Ask(kList, path)) return Answer::kFailed;

@@ -21,6 +21,11 @@ namespace host {
 
 enum class Answer : unsigned char { kDone, kFailed, kNoAnswer };
 
+// Whether a call answered, and did what was asked; one that did not answer
+// within the wait is noted for the end of the run (NoteUnanswered) as
+// `whole`.
+bool Answered(Answer answer, const std::string& whole);
+
 // Lists the directory at the whole path `path` into `names`, unsorted: its
 // subdirectories and its links to directories, as ReadSubdirectories
 // would. Each read of the listing, and each link's target, answers within

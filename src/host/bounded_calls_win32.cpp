@@ -26,7 +26,7 @@ DWORD WINAPI RunCall(void* context) {
 
 }  // namespace
 
-bool AnswersWithinWait(std::function<void()> call) {
+bool AnswersWithinWait(std::function<void()> call, const std::string& shown) {
   auto shared = std::make_shared<Call>();
   shared->run = std::move(call);
   shared->done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -45,7 +45,10 @@ bool AnswersWithinWait(std::function<void()> call) {
       WaitForSingleObject(shared->done, wait < 0 ? INFINITE : static_cast<DWORD>(wait)) ==
       WAIT_OBJECT_0;
   // The event stays open while a call left behind may still set it.
-  if (answered) CloseHandle(shared->done);
+  if (answered)
+    CloseHandle(shared->done);
+  else if (!shown.empty())
+    NoteUnanswered(shown);
   return answered;
 }
 

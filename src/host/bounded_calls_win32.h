@@ -6,13 +6,15 @@
 #define VTRAIL_HOST_BOUNDED_CALLS_WIN32_H_
 
 #include <functional>
+#include <string>
 
 namespace host {
 
-// Runs `call`; false when it did not answer within the wait. What `call`
-// writes must be its own (held by the function object): a call left
-// behind may still write it later.
-bool AnswersWithinWait(std::function<void()> call);
+// Runs `call`; false when it did not answer within the wait, and then
+// `shown`, unless empty, is noted for the end of the run (NoteUnanswered).
+// What `call` writes must be its own (held by the function object): a call
+// left behind may still write it later.
+bool AnswersWithinWait(std::function<void()> call, const std::string& shown = "");
 
 }  // namespace host
 

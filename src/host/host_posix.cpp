@@ -98,22 +98,10 @@ void HandOnSubdirectories(int fd, ListingSink sink) {
   HandOn(mainListing.names, sink);
 }
 
-bool Unanswered(const char* whole) {
-  NoteUnanswered(whole);
-  return false;
-}
-
 // Lists `whole` through the helper, for ListCurrentDirectory to hand on.
 bool EnterByListing(const char* whole) {
   ForgetCurrentHeld();
-  switch (ListWithinWait(whole, &mainListing.names)) {
-    case Answer::kNoAnswer:
-      return Unanswered(whole);
-    case Answer::kFailed:
-      return false;
-    case Answer::kDone:
-      break;
-  }
+  if (!Answered(ListWithinWait(whole, &mainListing.names), whole)) return false;
   mainListing.names.Sort();
   currentListedWithinWait = true;
   return true;
@@ -137,39 +125,23 @@ bool EnterWhole(const char* whole, std::size_t length) {
       break;
   }
   DirectoryIdentity identity;
-  switch (IdentifyWithinWait(whole, &identity)) {
-    case Answer::kNoAnswer:
-      return Unanswered(whole);
-    case Answer::kFailed:
-      return false;
-    case Answer::kDone:
-      break;
-  }
+  if (!Answered(IdentifyWithinWait(whole, &identity), whole)) return false;
   if (!DeviceMayHang(identity.volume))
     return EnterThroughHeld(whole, length, false) == Entry::kEntered;
   LearnPathMayHang(whole);
   return EnterByListing(whole);
 }
 
-// The same where a mount may hang: the physical path is the kernel's own
-// (getcwd asks no file system), and where it or $PWD lies on such a mount
-// the two are compared by the helper; $PWD then leads there too.
-const char* LogicalWithinWait(const char* pwd) {
-  char physical[PATH_MAX];
-  if (!getcwd(physical, sizeof(physical))) return nullptr;
-  if (!MayHang(physical) && !MayHang(pwd)) {
-    struct stat logicalStat, physicalStat;
-    if (stat(pwd, &logicalStat) != 0 || stat(physical, &physicalStat) != 0) return nullptr;
-    return logicalStat.st_dev == physicalStat.st_dev && logicalStat.st_ino == physicalStat.st_ino
-               ? pwd
-               : nullptr;
-  }
+// Whether $PWD and the physical current directory, one of which lies on a
+// mount that may hang, are the same directory, as the helper finds them;
+// $PWD then leads onto that mount too.
+bool SameDirectoryWithinWait(const char* pwd, const char* physical) {
   DirectoryIdentity logical, here;
   if (IdentifyWithinWait(pwd, &logical) != Answer::kDone ||
       IdentifyWithinWait(physical, &here) != Answer::kDone || !(logical == here))
-    return nullptr;
+    return false;
   LearnPathMayHang(pwd);
-  return pwd;
+  return true;
 }
 
 // $PWD is the path the shell shows, links included, as pwd -L prints it:
@@ -187,7 +159,10 @@ const char* LogicalCurrentDirectory() {
         return nullptr;
     }
   }
-  if (SomeMountsMayHang()) return LogicalWithinWait(pwd);
+  // The physical path is the kernel's own: getcwd asks no file system.
+  char here[PATH_MAX];
+  if (SomeMountsMayHang() && getcwd(here, sizeof(here)) && (MayHang(here) || MayHang(pwd)))
+    return SameDirectoryWithinWait(pwd, here) ? pwd : nullptr;
   struct stat logical, physical;
   if (stat(pwd, &logical) != 0 || stat(".", &physical) != 0) return nullptr;
   if (logical.st_dev != physical.st_dev || logical.st_ino != physical.st_ino) return nullptr;
@@ -225,11 +200,8 @@ bool MakePathCurrent(const char* path) {
 bool IdentifyDirectory(const char* path, DirectoryIdentity* identity) {
   const char* whole = path[0] != '\0' ? pathBuffer : drivePrefix[0] ? drivePrefix : "/";
   if (path[0] != '\0' && WholePath(path) == 0) return false;
-  if (SomeMountsMayHang() && MayHang(whole)) {
-    const Answer answer = IdentifyWithinWait(whole, identity);
-    if (answer == Answer::kNoAnswer) NoteUnanswered(whole);
-    return answer == Answer::kDone;
-  }
+  if (SomeMountsMayHang() && MayHang(whole))
+    return Answered(IdentifyWithinWait(whole, identity), whole);
   struct stat st;
   if (stat(whole, &st) != 0) return false;
   *identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
@@ -245,9 +217,7 @@ bool CanEnterPath(const char* path) {
   const std::size_t length = WholePath(path);
   if (length > 0 && SomeMountsMayHang()) {
     ForgetCurrentHeld();
-    const Answer answer = EnterWithinWait(pathBuffer);
-    if (answer == Answer::kNoAnswer) NoteUnanswered(pathBuffer);
-    return answer == Answer::kDone;
+    return Answered(EnterWithinWait(pathBuffer), pathBuffer);
   }
   if (length == 0 || chdir(pathBuffer) != 0) {
     NoteTooLong(length);

@@ -10,7 +10,6 @@
 #include <string_view>
 #include <utility>
 
-#include "host/answer_wait.h"
 #include "host/bounded_calls_win32.h"
 #include "host/console.h"
 #include "host/host.h"
@@ -142,11 +141,9 @@ bool currentListedWithinWait;
 bool ListWithinWait(const std::string& whole, const std::string& shown) {
   auto listing = std::make_shared<CollectedListing>();
   auto listed = std::make_shared<bool>(false);
-  if (!AnswersWithinWait([=] { *listed = ListDirectoryAt(whole.c_str(), listing.get()); })) {
-    NoteUnanswered(shown);
+  if (!AnswersWithinWait([=] { *listed = ListDirectoryAt(whole.c_str(), listing.get()); }, shown) ||
+      !*listed)
     return false;
-  }
-  if (!*listed) return false;
   std::swap(listedWithinWait, *listing);
   currentListedWithinWait = true;
   return true;
@@ -170,13 +167,14 @@ bool MakeDriveRootCurrent(char letter) {
   };
   auto drive = std::make_shared<Drive>();
   const std::string rootText = root;
-  if (!AnswersWithinWait([drive, rootText] {
-        const DWORD attributes = GetFileAttributesA(rootText.c_str());
-        drive->reachable =
-            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-        if (drive->reachable) drive->type = GetDriveTypeA(rootText.c_str());
-      })) {
-    NoteUnanswered(rootText);
+  if (!AnswersWithinWait(
+          [drive, rootText] {
+            const DWORD attributes = GetFileAttributesA(rootText.c_str());
+            drive->reachable =
+                attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+            if (drive->reachable) drive->type = GetDriveTypeA(rootText.c_str());
+          },
+          rootText)) {
     driveKind = DriveKind::kLocal;  // nothing on it is asked again
     return false;
   }
@@ -217,10 +215,9 @@ bool IdentifyDirectory(const char* path, DirectoryIdentity* identity) {
   const std::wstring whole = WholeWidePath(path[0] ? path : "\\", L"");
   if (!DriveMayHang()) return IdentifyWidePath(whole, identity);
   auto found = std::make_shared<std::pair<bool, DirectoryIdentity>>();
-  if (!AnswersWithinWait([=] { found->first = IdentifyWidePath(whole, &found->second); })) {
-    NoteUnanswered(DrivePrefix() + std::string(path[0] ? path : "\\"));
+  if (!AnswersWithinWait([=] { found->first = IdentifyWidePath(whole, &found->second); },
+                         DrivePrefix() + std::string(path[0] ? path : "\\")))
     return false;
-  }
   *identity = found->second;
   return found->first;
 }
@@ -235,11 +232,9 @@ bool CanEnterPath(const char* path) {
   if (DriveMayHang() && (FitsCmd(path) || longPathsAllowed)) {
     auto can = std::make_shared<bool>(false);
     const std::wstring whole = WholeWidePath(path, L"");
-    if (!AnswersWithinWait([=] { *can = CanOpenDirectory(whole); })) {
-      NoteUnanswered(DrivePrefix() + std::string(path));
-      return false;
-    }
-    return *can;
+    return AnswersWithinWait([=] { *can = CanOpenDirectory(whole); },
+                             DrivePrefix() + std::string(path)) &&
+           *can;
   }
   if (FitsCmd(path)) return SetCurrentDirectoryA(path) != 0;
   if (longPathsAllowed) return CanOpenDirectory(WholeWidePath(path, L""));

@@ -38,12 +38,29 @@ void IdentifyLinksWithinWait(SubdirectoryListing* listing, const char* base) {
   for (std::size_t i = 0; i < listing->linksToAsk.size(); ++i) {
     const std::string& name = listing->linksToAsk[i];
     const std::string whole = (directory == "/" ? "" : directory) + "/" + name;
-    if (answers[i] == Answer::kNoAnswer) NoteUnanswered(whole);
-    if (answers[i] != Answer::kDone) continue;
+    if (!Answered(answers[i], whole)) continue;
     if (DeviceMayHang(targets[i].volume)) LearnPathMayHang(whole);
     listing->names.Add(name.c_str(), name.size(), &targets[i]);
   }
   listing->linksToAsk.clear();
+}
+
+// Opens `path` below `base` with `flags` where the walk there crosses no
+// mount point; -1 otherwise, with errno EXDEV, or ENOSYS where the kernel
+// cannot tell.
+int OpenWithinMount(int base, const char* path, int flags) {
+#if defined(__linux__) && defined(SYS_openat2) && defined(RESOLVE_NO_XDEV)
+  open_how how{};
+  how.flags = static_cast<uint64_t>(flags);
+  how.resolve = RESOLVE_NO_XDEV;
+  return static_cast<int>(syscall(SYS_openat2, base, path, &how, sizeof(how)));
+#else
+  (void)base;
+  (void)path;
+  (void)flags;
+  errno = ENOSYS;
+  return -1;
+#endif
 }
 
 // Follows the link `name` as far as it stays on the mount of its directory:
@@ -52,12 +69,8 @@ void IdentifyLinksWithinWait(SubdirectoryListing* listing, const char* base) {
 // an automount point on the way would mount what lies behind it first);
 // else whether it leads to a directory, and where.
 bool FollowWithinMount(int dirFd, const char* name, bool* isDirectory, DirectoryIdentity* target) {
-#if defined(__linux__) && defined(SYS_openat2) && defined(RESOLVE_NO_XDEV)
   if (SomeMountsAutomount()) return false;
-  open_how how{};
-  how.flags = O_PATH | O_CLOEXEC;
-  how.resolve = RESOLVE_NO_XDEV;
-  const int fd = static_cast<int>(syscall(SYS_openat2, dirFd, name, &how, sizeof(how)));
+  const int fd = OpenWithinMount(dirFd, name, O_PATH | O_CLOEXEC);
   if (fd < 0) {
     if (errno == EXDEV || errno == ENOSYS || errno == EPERM) return false;
     *isDirectory = false;  // dangling, or no permission to follow it
@@ -68,13 +81,6 @@ bool FollowWithinMount(int dirFd, const char* name, bool* isDirectory, Directory
   close(fd);
   if (*isDirectory) *target = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
   return true;
-#else
-  (void)dirFd;
-  (void)name;
-  (void)isDirectory;
-  (void)target;
-  return false;
-#endif
 }
 
 // With `withinMount`, a link is followed only as far as it stays on the
@@ -142,18 +148,8 @@ void ReadEntries(SubdirectoryListing* listing, int fd, bool withinMount) {
 }  // namespace
 
 int OpenDirectoryWithinMount(int base, const char* path, bool followLinks) {
-#if defined(__linux__) && defined(SYS_openat2) && defined(RESOLVE_NO_XDEV)
-  open_how how{};
-  how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW);
-  how.resolve = RESOLVE_NO_XDEV;
-  return static_cast<int>(syscall(SYS_openat2, base, path, &how, sizeof(how)));
-#else
-  (void)base;
-  (void)path;
-  (void)followLinks;
-  errno = ENOSYS;
-  return -1;
-#endif
+  return OpenWithinMount(base, path,
+                         O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
 }
 
 void ReadSubdirectories(SubdirectoryListing* listing, int fd, const char* linksBase) {

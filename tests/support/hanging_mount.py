@@ -38,8 +38,8 @@ import time
 
 # Requests.
 LOOKUP, FORGET, GETATTR, STATFS, RELEASE = 1, 2, 3, 17, 18
-NAMES = {1: "LOOKUP", 3: "GETATTR", 27: "OPENDIR", 28: "READDIR", 34: "ACCESS"}
-INIT, OPENDIR, READDIR, RELEASEDIR, ACCESS = 26, 27, 28, 29, 34
+INIT, OPENDIR, READDIR, RELEASEDIR = 26, 27, 28, 29
+NAMES = {LOOKUP: "LOOKUP", GETATTR: "GETATTR", OPENDIR: "OPENDIR", READDIR: "READDIR"}
 INTERRUPT, DESTROY, BATCH_FORGET = 36, 38, 42
 NO_REPLY = {FORGET, BATCH_FORGET, INTERRUPT}
 
@@ -99,7 +99,6 @@ class Daemon:
         for item in options.slow:
             name, seconds = item.rsplit(":", 1)
             self.slow[name] = float(seconds)
-        self.opened = {}  # file handle -> node
 
     def reply(self, unique, error=0, body=b""):
         with self.write_lock:
@@ -167,7 +166,6 @@ class Daemon:
         elif opcode == GETATTR:
             self.reply(unique, body=struct.pack("<QII", FOREVER, 0, 0) + attributes(node))
         elif opcode == OPENDIR:
-            self.opened[unique] = node
             self.reply(unique, body=struct.pack("<QIi", unique, 0, 0))
             if self.tree.path_of.get(node) == self.dead and options.wake == "fatal":
                 self.deaf()
