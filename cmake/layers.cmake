@@ -35,6 +35,7 @@ set(VTRAIL_SEARCH_SOURCES
 set(VTRAIL_OUTPUT_SOURCES
   src/output/matches.cpp
   src/output/pick.cpp
+  src/output/pick_layout.cpp
   src/output/report.cpp
   src/output/result_script.cpp)
 set(VTRAIL_INVOCATION_SOURCES
@@ -59,13 +60,16 @@ set(VTRAIL_HOST_POSIX_SOURCES
   src/host/listing_posix.cpp
   src/host/mount_table_posix.cpp
   src/host/ntfs_order.cpp
-  src/host/read_ahead_posix.cpp)
+  src/host/read_ahead_posix.cpp
+  src/host/terminal_keys.cpp
+  src/host/terminal_posix.cpp)
 set(VTRAIL_HOST_WIN32_SOURCES
   ${VTRAIL_HOST_SHARED_SOURCES}
   src/host/bounded_calls_win32.cpp
   src/host/console_win32.cpp
   src/host/host_win32.cpp
-  src/host/read_ahead_win32.cpp)
+  src/host/read_ahead_win32.cpp
+  src/host/terminal_win32.cpp)
 
 # Sources of a layer are taken relative to the project.
 function(vtrail_layer_library name layer)

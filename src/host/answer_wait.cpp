@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 #include "host/shown_text.h"
@@ -12,6 +13,8 @@ namespace host {
 namespace {
 
 double waitSeconds = kDefaultAnswerWait;
+// The picker's search runs beside the end of the process.
+std::mutex unansweredLock;
 std::vector<std::string> unanswered;
 
 }  // namespace
@@ -26,6 +29,7 @@ int AnswerWaitMilliseconds() {
 }
 
 void NoteUnanswered(const std::string& path) {
+  std::lock_guard<std::mutex> hold(unansweredLock);
   if (std::find(unanswered.begin(), unanswered.end(), path) == unanswered.end())
     unanswered.push_back(path);
 }
@@ -34,6 +38,7 @@ std::string UnansweredNote() {
   std::string note;
   char wait[32];
   std::snprintf(wait, sizeof(wait), "%g", waitSeconds);
+  std::lock_guard<std::mutex> hold(unansweredLock);
   for (const std::string& path : unanswered)
     note += ShownSafely(path) + " did not answer within " + wait + " s and was passed over.\n\r";
   return note;

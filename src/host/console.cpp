@@ -81,11 +81,6 @@ void ConsoleWrite(const char* text) {
   if (length > 0) consoleLineOpen = text[length - 1] != '\n' && text[length - 1] != '\r';
 }
 
-void TerminalWrite(const char* text) {
-  ErasePending();
-  device::WriteTerminalBytes(text, std::strlen(text));
-}
-
 void ShowProgress() {
   progress.nextShow = device::Milliseconds() + kProgressDelay;
   progress.on = true;
@@ -118,6 +113,16 @@ void CountListing() {
   device::WriteConsoleBytes(line,
                             static_cast<std::size_t>(shown) + static_cast<std::size_t>(length));
   progress.shownLength = length;
+}
+
+void StopProgress() {
+  progress.on = false;
+  ErasePending();
+}
+
+void EndAsInterrupted() {
+  CloseLineAtInterrupt(0);
+  device::ExitInterrupted();
 }
 
 bool WriteStandardOutput(const char* bytes, std::size_t length) {

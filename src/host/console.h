@@ -16,10 +16,6 @@ namespace host {
 // POSIX ends them in "\n" alone.
 void ConsoleWrite(const char* text);
 
-// Writes a text of the interactive picker on the terminal the user types
-// at (/dev/tty on POSIX; the console on Win32), whatever standard error is.
-void TerminalWrite(const char* text);
-
 // From now on, when the console is a terminal or a console window and the
 // search has run for half a second, a count of the directories listed is
 // shown after the console's text, and erased again before anything else is
@@ -30,12 +26,13 @@ void ShowProgress();
 // One more directory listed, for the count.
 void CountListing();
 
-// The number of lines the console shows; 24 when it cannot tell.
-int ConsoleRows();
+// Erases the count and shows it no more: the picker has the terminal.
+void StopProgress();
 
-// Waits for one key on the console and returns its byte (0x1b for Esc),
-// without echoing it; -1 when the console cannot be read.
-int ReadConsoleKey();
+// Ends the process as Ctrl-C ends a search: the console's line closed,
+// interrupted (status 130 in a POSIX shell; the console's interrupt on
+// Win32).
+[[noreturn]] void EndAsInterrupted();
 
 // Appends bytes to standard output (text mode where the platform has one).
 // False when they cannot be written for the user's interpreter at all (the

@@ -18,9 +18,6 @@ void WriteConsoleBytes(const char* bytes, std::size_t length);
 // of directories listed can show. Asked once, when the count is first due.
 bool ConsoleIsInteractive();
 
-// Writes bytes to the terminal the user types at, for the picker.
-void WriteTerminalBytes(const char* bytes, std::size_t length);
-
 // A clock that never goes back, in milliseconds.
 uint64_t Milliseconds();
 
@@ -49,6 +46,9 @@ bool WriteOutputBytes(const char* bytes, std::size_t length, const char** reason
 bool OutputIsTerminal();
 
 [[noreturn]] void Exit(int status);
+
+// Ends the process as the interrupt would have.
+[[noreturn]] void ExitInterrupted();
 
 }  // namespace host::device
 

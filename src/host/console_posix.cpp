@@ -1,10 +1,8 @@
 // The console on POSIX: standard error, so that messages can be silenced
 // or logged like any other program's; in an interactive shell that is the
-// terminal. The picker reads and draws on the controlling terminal
-// (/dev/tty).
-#include <fcntl.h>
+// terminal.
+#include <pthread.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -19,7 +17,6 @@ namespace host {
 
 namespace {
 
-int terminalFd = -1;
 // Whether standard error is a terminal, found when first needed; -1 until
 // then. Read by the interrupt handler only after it was set.
 volatile sig_atomic_t consoleIsTerminal = -1;
@@ -51,14 +48,6 @@ int WriteAll(int fd, const char* bytes, std::size_t length) {
     length -= static_cast<std::size_t>(written);
   }
   return 0;
-}
-
-int TerminalFd() {
-  if (terminalFd < 0) {
-    terminalFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (terminalFd < 0) terminalFd = STDERR_FILENO;
-  }
-  return terminalFd;
 }
 
 // The process ends by the signal, so that the shell sees an interrupted
@@ -100,10 +89,6 @@ void WriteConsoleBytes(const char* bytes, std::size_t length) {
 
 bool ConsoleIsInteractive() { return ConsoleIsTerminal(); }
 
-void WriteTerminalBytes(const char* bytes, std::size_t length) {
-  WriteAll(TerminalFd(), bytes, length);
-}
-
 uint64_t Milliseconds() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -140,37 +125,16 @@ bool OutputIsTerminal() { return isatty(STDOUT_FILENO); }
 
 void Exit(int status) { _exit(status); }
 
+void ExitInterrupted() {
+  signal(SIGINT, SIG_DFL);
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  pthread_sigmask(SIG_UNBLOCK, &interrupt, nullptr);
+  raise(SIGINT);
+  _exit(130);  // where SIGINT cannot end it
+}
+
 }  // namespace device
-
-int ConsoleRows() {
-  winsize size{};
-  if (ioctl(TerminalFd(), TIOCGWINSZ, &size) == 0 && size.ws_row > 0) return size.ws_row;
-  return 24;
-}
-
-// The terminal is put into raw mode for the one key and set back at once;
-// Ctrl-C arrives as a key rather than as a signal that would leave it raw.
-int ReadConsoleKey() {
-  const int input = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
-  if (input < 0) return -1;
-  termios saved;
-  if (tcgetattr(input, &saved) != 0) {
-    close(input);
-    return -1;
-  }
-  termios raw = saved;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  tcsetattr(input, TCSANOW, &raw);
-  unsigned char byte = 0;
-  ssize_t got;
-  do {
-    got = read(input, &byte, 1);
-  } while (got < 0 && errno == EINTR);
-  tcsetattr(input, TCSANOW, &saved);
-  close(input);
-  return got == 1 ? byte : -1;
-}
 
 }  // namespace host

@@ -132,10 +132,6 @@ void WriteConsoleBytes(const char* bytes, std::size_t length) {
 
 bool ConsoleIsInteractive() { return consoleIsWindow; }
 
-void WriteTerminalBytes(const char* bytes, std::size_t length) {
-  WriteForTheEyes(console, consoleIsWindow, bytes, length);
-}
-
 uint64_t Milliseconds() { return GetTickCount64(); }
 
 void CatchInterrupt(void (*closeLine)(int echoed)) {
@@ -187,38 +183,8 @@ bool OutputIsTerminal() { return outputIsConsole; }
 
 void Exit(int status) { ExitProcess(static_cast<UINT>(status)); }
 
+void ExitInterrupted() { ExitProcess(STATUS_CONTROL_C_EXIT); }
+
 }  // namespace device
-
-int ConsoleRows() {
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(console, &info)) return 24;
-  return info.srWindow.Bottom - info.srWindow.Top + 1;
-}
-
-// One key press from the console's own input, neither echoed nor taken
-// as a line; Ctrl-C arrives as a key.
-int ReadConsoleKey() {
-  HANDLE input =
-      CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING, 0, nullptr);
-  if (input == INVALID_HANDLE_VALUE) return -1;
-  DWORD saved = 0;
-  const bool isConsole = GetConsoleMode(input, &saved) != 0;
-  if (isConsole) SetConsoleMode(input, 0);
-  int key = -1;
-  for (;;) {
-    INPUT_RECORD record;
-    DWORD read = 0;
-    if (!ReadConsoleInputA(input, &record, 1, &read) || read == 0) break;
-    if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
-    const auto byte = static_cast<unsigned char>(record.Event.KeyEvent.uChar.AsciiChar);
-    if (byte == 0) continue;  // a key that types nothing, such as Shift
-    key = byte;
-    break;
-  }
-  if (isConsole) SetConsoleMode(input, saved);
-  CloseHandle(input);
-  return key;
-}
 
 }  // namespace host

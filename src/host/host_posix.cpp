@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -71,7 +72,7 @@ const char* enteredPath;
 // Whether some directory was passed over for the length of its path; the
 // console says so at the end, since the search goes on as if it were not
 // there.
-bool pathPassedOverForLength;
+std::atomic<bool> pathPassedOverForLength{false};
 
 // Notes a directory that could not be entered (`length` 0: its path did
 // not fit) for the length of its path.

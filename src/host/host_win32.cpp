@@ -3,6 +3,7 @@
 // which the manifest makes UTF-8 wherever Windows honours it (10 1903 on).
 #include <windows.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -57,7 +58,7 @@ constexpr int kLongestPathForCmd = MAX_PATH - 2;
 // Whether some directory was passed over for the length of its path, by
 // Windows or because cmd.exe could not enter it; the console says so at
 // the end, since the search goes on as if it were not there.
-bool pathPassedOverForLength;
+std::atomic<bool> pathPassedOverForLength{false};
 
 bool FitsCmd(const char* path) {
   const int units = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);  // with the NUL

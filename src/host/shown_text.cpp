@@ -58,11 +58,15 @@ std::size_t CharacterLength(std::string_view text, std::size_t at) {
 
 }  // namespace
 
-std::string ShownSafely(std::string_view text) {
+std::string ShownSafely(std::string_view text) { return ShownSafely(text, nullptr); }
+
+std::string ShownSafely(std::string_view text, std::vector<std::size_t>* starts) {
   const bool utf8 = host::TextIsUtf8();
   std::string shown;
   shown.reserve(text.size());
+  if (starts) starts->assign(text.size() + 1, 0);
   for (std::size_t at = 0; at < text.size();) {
+    if (starts) (*starts)[at] = shown.size();
     const auto lead = static_cast<unsigned char>(text[at]);
     if (IsControl(lead)) {
       AppendEscaped(&shown, lead);
@@ -81,8 +85,11 @@ std::string ShownSafely(std::string_view text) {
       ++at;
       continue;
     }
+    if (starts)
+      for (std::size_t i = 1; i < length; ++i) (*starts)[at + i] = shown.size();
     shown.append(text, at, length);
     at += length;
   }
+  if (starts) starts->back() = shown.size();
   return shown;
 }

@@ -6,11 +6,16 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // `text` with every control byte written visibly (\e, \n, \t, \r, \a, \b,
 // \f, \v, or \xHH) and, where names are UTF-8, every byte that is not part
 // of a valid character, and the C1 controls U+0080 to U+009F, as \xHH. All
 // else stays.
 std::string ShownSafely(std::string_view text);
+
+// The same, with where each byte of `text` went: `starts` gets
+// text.size() + 1 offsets into what is shown, the last its length.
+std::string ShownSafely(std::string_view text, std::vector<std::size_t>* starts);
 
 #endif  // VTRAIL_HOST_SHOWN_TEXT_H_

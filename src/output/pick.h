@@ -1,5 +1,5 @@
-// --pick: the matches numbered on the console, a screen at a time, and the
-// one the user chooses by key.
+// --pick: the matches on the terminal as the search finds them, narrowed
+// by what the user types, and the one chosen with the arrows and Enter.
 #ifndef VTRAIL_OUTPUT_PICK_H_
 #define VTRAIL_OUTPUT_PICK_H_
 
@@ -14,11 +14,13 @@ struct PickedMatch {
   std::string landed;
 };
 
-// Shows the matches on the console, as many as fit one screen, each behind
-// its key (1 to 9, then a to z); space shows the next screen. Status 0
-// with the chosen match in `picked`, which is not written yet; Esc or q,
-// or a console that cannot be read, leaves with status 1. No match at all:
-// the not-found texts, as the plain command. Returns the exit status.
+// Finds the first match as the plain command does (the not-found texts and
+// status 1 when there is none), then shows the matches on a screen of
+// their own while the search goes on finding the rest. Up, Down, PgUp,
+// PgDn, Home and End move; typing narrows the list to the paths holding
+// every word typed; Enter or Alt-1 to Alt-9 choose; Esc leaves with status
+// 1 and Ctrl-C ends the process as interrupted, both with the terminal as
+// it was. Status 0 with the chosen match in `picked`, not written yet.
 int PickMatch(PickedMatch* picked);
 
 #endif  // VTRAIL_OUTPUT_PICK_H_

@@ -200,9 +200,6 @@ void WriteConsoleBytes(const char* bytes, std::size_t length) {
   fake.console.append(bytes, length);
 }
 bool ConsoleIsInteractive() { return fake.interactive; }
-void WriteTerminalBytes(const char* bytes, std::size_t length) {
-  fake.console.append(bytes, length);
-}
 uint64_t Milliseconds() { return fake.now; }
 void CatchInterrupt(void (*closeLine)(int echoed)) { fake.closeLine = closeLine; }
 bool ForInterpreter(std::string_view text, std::string_view* prepared) {
@@ -221,6 +218,7 @@ bool WriteOutputBytes(const char* bytes, std::size_t length, const char** reason
 }
 bool OutputIsTerminal() { return false; }
 void Exit(int status) { throw Exited{status}; }
+void ExitInterrupted() { throw Exited{130}; }
 
 }  // namespace device
 }  // namespace host

@@ -171,7 +171,7 @@ TEST(Cycle, GoesOnFromAMatchChosenByNumberOrPick) {
   // Asked for by number, a match is that match, wherever the last run led.
   EXPECT_EQ(Cycle(world, run.state, nth).script, "cd \\ab2\\gh1");
 
-  world.consoleKeys = "3";
+  world.consoleKeys = "\x1b[B\x1b[B\r";  // Down, Down, Enter
   run = Cycle(world, "", {"--pick", "ab", "gh"});
   EXPECT_EQ(run.script, "cd \\ab2\\gh2");
   world.currentDirectory = "\\ab2\\gh2";

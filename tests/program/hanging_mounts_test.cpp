@@ -221,4 +221,52 @@ TEST_F(HangingMounts, CtrlCEndsASearchThatWaits) {
   EXPECT_TRUE(WaitForScreen(&session, "status=130")) << session.Screen();
 }
 
+// The picker shows the first matches at once and answers keys while the
+// search goes on: here it waits for ever on a dead directory, and the
+// count says it is still searching. Enter, Esc and Ctrl-C end the program
+// all the same.
+TEST_F(HangingMounts, PickerAnswersWhileTheSearchWaits) {
+  if (!HaveProgram("tmux")) GTEST_SKIP() << "needs tmux";
+  Configure("wait 0\n");
+  Mount(mnt_,
+        {"--tree", "alpha/target,dead/target,zeta/target", "--dead", "dead", "--wake", "none"});
+  struct Case {
+    const char* key;
+    std::string status;
+    std::string output;
+  };
+  const Case cases[] = {{"Enter", "0\n", "cd '" + mnt_ + "/alpha/target'"},
+                        {"Escape", "1\n", ""},
+                        {"C-c", "130\n", ""}};
+  std::size_t held = 0;  // the log's lines for the dead directory so far
+  const auto heldCount = [&] {
+    const std::string log = ReadFile(log_);
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = log.find("held READDIR dead", at)) != std::string::npos; ++at)
+      ++count;
+    return count;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    ScratchDirectory socket("vtrail-hang-pick");
+    const std::string out = socket.path() + "/out", done = socket.path() + "/done";
+    TmuxSession session(socket.path(), {"PATH=/usr/bin:/bin", "HOME=" + socket.path(),
+                                        "VTRAIL_CONFIG=" + config_, "LANG=C.UTF-8"});
+    ASSERT_TRUE(
+        session.Start({"sh", "-c", "\"$0\" --pick .# target >\"$1\"; echo $? >\"$2\"; sleep 60",
+                       kBinary, out, done},
+                      mnt_))
+        << session.error();
+    ASSERT_TRUE(WaitForScreen(&session, "1 match, searching\xe2\x80\xa6")) << session.Screen();
+    ASSERT_TRUE(WaitUntil([&] { return heldCount() > held; }, 60));
+    held = heldCount();
+    EXPECT_NE(session.Screen().find("> " + mnt_ + "/alpha/target"), std::string::npos)
+        << session.Screen();
+    session.Press({c.key});
+    ASSERT_TRUE(WaitForContent(done, 60)) << session.Screen();
+    EXPECT_EQ(ReadFile(done), c.status);
+    EXPECT_EQ(ReadFile(out), c.output);
+  }
+}
+
 }  // namespace

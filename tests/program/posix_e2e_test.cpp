@@ -233,31 +233,153 @@ TEST_F(PosixEndToEnd, TiesGoToTheFirstNameInNtfsOrder) {
                 root_ + "/tie/Project3\n");
 }
 
-// --pick on a real terminal: the matches numbered, one key chooses.
-TEST_F(PosixEndToEnd, PickOnATerminal) {
-  if (!HaveProgram("tmux")) GTEST_SKIP() << "tmux is not installed";
-  for (const char* key : {"2", "q"}) {
-    SCOPED_TRACE(key);
-    // A server of its own each time: one that is ending refuses a new session.
-    ScratchDirectory socket("vtrail-pick");
-    const std::string out = socket.path() + "/out", done = socket.path() + "/done";
-    std::remove(out.c_str());
-    std::remove(done.c_str());
-    TmuxSession session(socket.path(), {"PATH=/usr/bin:/bin", "HOME=" + socket.path()}, 80, 20);
-    ASSERT_TRUE(session.Start(
-        {"sh", "-c", "\"$0\" --pick .ab >\"$1\"; echo $? >\"$2\"; sleep 60", kBinary, out, done},
-        root_))
-        << session.error();
-    ASSERT_TRUE(WaitForScreen(&session, "choose by key")) << session.Screen();
-    const std::string screen = session.Screen();
-    EXPECT_NE(screen.find("1  " + root_ + "/ABcd\n2  " + root_ + "/abcdef\n3  " + root_ + "/cab"),
-              std::string::npos)
-        << screen;
-    session.Press({key});
-    ASSERT_TRUE(WaitForContent(done, 60)) << session.Screen();
-    EXPECT_EQ(ReadFile(out), std::string(key) == "2" ? "cd '" + root_ + "/abcdef'" : "");
-    EXPECT_EQ(ReadFile(done), std::string(key) == "2" ? "0\n" : "1\n");
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+    end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
   }
+  return lines;
+}
+
+// The script of a path without quotes in it.
+std::string ShScript(const std::string& path) { return "cd '" + path + "'"; }
+
+// The picker on a real terminal: sh writes a line, runs the program with
+// its standard output to a file and writes its status beside it. The
+// server is a session's own: one that is ending refuses a new session.
+struct PickerRun {
+  explicit PickerRun(const std::string& name, std::vector<std::string> environment = {},
+                     int width = 80, int height = 20)
+      : socket(name.c_str()),
+        out(socket.path() + "/out"),
+        done(socket.path() + "/done"),
+        session(socket.path(), WithBasics(std::move(environment), socket.path()), width, height) {}
+
+  static std::vector<std::string> WithBasics(std::vector<std::string> environment,
+                                             const std::string& home) {
+    environment.push_back("PATH=/usr/bin:/bin");
+    environment.push_back("HOME=" + home);
+    return environment;
+  }
+
+  bool Start(const std::vector<std::string>& arguments, const std::string& directory) {
+    std::vector<std::string> command = {
+        "sh", "-c", "echo before; \"$0\" \"$@\" >\"$OUT\"; echo $? >\"$DONE\"; sleep 60", kBinary};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    command.insert(command.begin(), {"env", "OUT=" + out, "DONE=" + done});
+    return session.Start(command, directory);
+  }
+
+  // The screen once the program has ended, without the blank lines below.
+  std::string ScreenAfter() {
+    std::string screen = session.Screen();
+    screen.erase(screen.find_last_not_of('\n') + 1);
+    return screen;
+  }
+
+  ScratchDirectory socket;
+  const std::string out;
+  const std::string done;
+  TmuxSession session;
+};
+
+// The keys of the picker: the arrows, Home and End move, Enter and Alt-1
+// to Alt-9 choose, typing narrows; Esc stays and Ctrl-C interrupts. Each
+// time the terminal is left as it was: the line before, nothing of the
+// picker.
+TEST_F(PosixEndToEnd, PickerKeys) {
+  if (!HaveProgram("tmux")) GTEST_SKIP() << "tmux is not installed";
+  const ProcessResult listed = Run({"--list", ".ab"});
+  const std::vector<std::string> matches = Lines(listed.output);
+  ASSERT_EQ(matches.size(), 4u) << listed.output;  // ABcd, abcdef, cab, Xab
+  struct Case {
+    std::vector<std::vector<std::string>> presses;
+    const char* status;
+    int chosen;  // in matches; -1 for none
+  };
+  const Case cases[] = {
+      {{{"Enter"}}, "0\n", 0},
+      {{{"Down", "Down"}, {"Up"}, {"Enter"}}, "0\n", 1},
+      {{{"End"}, {"Up"}, {"Enter"}}, "0\n", 2},
+      {{{"End"}, {"Home"}, {"Down"}, {"Enter"}}, "0\n", 1},
+      {{{"-l", "Xa"}, {"Enter"}}, "0\n", 3},
+      {{{"-l", "xyz"}, {"BSpace", "BSpace", "BSpace"}, {"Down"}, {"Enter"}}, "0\n", 1},
+      {{{"M-3"}}, "0\n", 2},
+      {{{"Escape"}}, "1\n", -1},
+      {{{"Down"}, {"C-c"}}, "130\n", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.presses));
+    PickerRun run("vtrail-pick");
+    ASSERT_TRUE(run.Start({"--pick", ".ab"}, root_)) << run.session.error();
+    ASSERT_TRUE(WaitForScreen(&run.session, "4 matches")) << run.session.Screen();
+    for (const auto& keys : c.presses) run.session.Press(keys);
+    ASSERT_TRUE(WaitForContent(run.done, 60)) << run.session.Screen();
+    EXPECT_EQ(ReadFile(run.done), c.status);
+    EXPECT_EQ(ReadFile(run.out), c.chosen < 0 ? "" : ShScript(matches[c.chosen]));
+    EXPECT_EQ(run.ScreenAfter(), "before");
+  }
+}
+
+// What the picker draws: a line per match in the search's order, the
+// first selected; the fragments in colour unless NO_COLOR is set.
+TEST_F(PosixEndToEnd, PickerScreen) {
+  if (!HaveProgram("tmux")) GTEST_SKIP() << "tmux is not installed";
+  for (const bool colour : {true, false}) {
+    SCOPED_TRACE(colour ? "colour" : "NO_COLOR");
+    PickerRun run("vtrail-pick-screen",
+                  colour ? std::vector<std::string>{} : std::vector<std::string>{"NO_COLOR=1"});
+    ASSERT_TRUE(run.Start({"--pick", ".ab"}, root_)) << run.session.error();
+    ASSERT_TRUE(WaitForScreen(&run.session, "4 matches")) << run.session.Screen();
+    const std::string screen = run.session.Screen();
+    EXPECT_EQ(screen.substr(0, screen.find_last_not_of('\n') + 1),
+              "> \n4 matches\n> " + root_ + "/ABcd\n  " + root_ + "/abcdef\n  " + root_ +
+                  "/cab\n  " + root_ + "/Xab");
+    const std::string drawn = run.session.ScreenWithAttributes();
+    if (colour) {
+      EXPECT_NE(drawn.find("\x1b[32mAB"), std::string::npos) << drawn;
+      EXPECT_NE(drawn.find("\x1b[1m"), std::string::npos) << drawn;
+    } else {
+      EXPECT_EQ(drawn.find('\x1b'), std::string::npos) << drawn;
+    }
+    run.session.Press({"Escape"});
+    ASSERT_TRUE(WaitForContent(run.done, 60)) << run.session.Screen();
+  }
+}
+
+// Every match can be reached, one line each, however many there are and
+// however small the terminal; a resize redraws it to the new size, each
+// path cut in the middle to fit.
+TEST_F(PosixEndToEnd, PickerFitsAnyTerminal) {
+  if (!HaveProgram("tmux")) GTEST_SKIP() << "tmux is not installed";
+  for (int i = 0; i < 120; ++i)
+    MakeDirectories(root_ + "/many/dir" + std::to_string(1000 + i) + "/sub");
+  PickerRun run("vtrail-pick-resize", {"LANG=C.UTF-8"}, 100, 30);
+  ASSERT_TRUE(run.Start({"--pick", ".dir", "sub"}, root_ + "/many")) << run.session.error();
+  ASSERT_TRUE(WaitForScreen(&run.session, "120 matches")) << run.session.Screen();
+  run.session.Resize(20, 5);
+  // Three lines of matches now, each cut to the 18 columns beside its
+  // marker.
+  ASSERT_TRUE(WaitForScreen(&run.session, "> /tmp/\xe2\x80\xa6/dir1000/sub"))
+      << run.session.Screen();
+  run.session.Press({"PPage"});
+  run.session.Press({"NPage"});  // the fourth
+  run.session.Press({"NPage"});  // the seventh
+  run.session.Press({"Down"});
+  ASSERT_TRUE(WaitForScreen(&run.session, "> /tmp/\xe2\x80\xa6/dir1007/sub"))
+      << run.session.Screen();
+  run.session.Press({"End"});
+  ASSERT_TRUE(WaitForScreen(&run.session, "> /tmp/\xe2\x80\xa6/dir1119/sub"))
+      << run.session.Screen();
+  run.session.Resize(100, 30);
+  ASSERT_TRUE(WaitForScreen(&run.session, "> " + root_ + "/many/dir1119/sub"))
+      << run.session.Screen();
+  run.session.Press({"Enter"});
+  ASSERT_TRUE(WaitForContent(run.done, 60)) << run.session.Screen();
+  EXPECT_EQ(ReadFile(run.out), ShScript(root_ + "/many/dir1119/sub"));
+  EXPECT_EQ(run.ScreenAfter(), "before");
 }
 
 // A name is untrusted data: on the terminal its control bytes and what is
@@ -267,24 +389,16 @@ TEST_F(PosixEndToEnd, PickShowsNamesSafely) {
   if (!HaveProgram("tmux")) GTEST_SKIP() << "tmux is not installed";
   for (const char* name : {"\x1b[31mred", "bad\xff", "new\nline", "caf\xc3\xa9"})
     ASSERT_TRUE(MakeDirectories(root_ + "/pk/" + name));
-  ScratchDirectory socket("vtrail-pick-names");
-  const std::string out = socket.path() + "/out", done = socket.path() + "/done";
-  TmuxSession session(socket.path(),
-                      {"PATH=/usr/bin:/bin", "HOME=" + socket.path(), "LANG=C.UTF-8"}, 120, 20);
-  ASSERT_TRUE(session.Start(
-      {"sh", "-c", "\"$0\" --pick .pk '#' >\"$1\"; echo $? >\"$2\"; sleep 60", kBinary, out, done},
-      root_))
-      << session.error();
-  ASSERT_TRUE(WaitForScreen(&session, "choose by key")) << session.Screen();
-  const std::string screen = session.Screen();
+  PickerRun run("vtrail-pick-names", {"LANG=C.UTF-8"}, 120, 20);
+  ASSERT_TRUE(run.Start({"--pick", ".pk", "#"}, root_)) << run.session.error();
+  ASSERT_TRUE(WaitForScreen(&run.session, "4 matches")) << run.session.Screen();
   const std::string pk = root_ + "/pk/";
-  EXPECT_NE(screen.find("1  " + pk + "\\e[31mred\n2  " + pk + "bad\\xff\n3  " + pk +
-                        "caf\xc3\xa9\n4  " + pk + "new\\nline\n"),
-            std::string::npos)
-      << screen;
-  session.Press({"1"});
-  ASSERT_TRUE(WaitForContent(done, 60)) << session.Screen();
-  EXPECT_EQ(ReadFile(out), "cd '" + pk + "\x1b[31mred'");
+  EXPECT_TRUE(WaitForScreen(&run.session, "> " + pk + "\\e[31mred\n  " + pk + "bad\\xff\n  " + pk +
+                                              "caf\xc3\xa9\n  " + pk + "new\\nline\n"))
+      << run.session.Screen();
+  run.session.Press({"Enter"});
+  ASSERT_TRUE(WaitForContent(run.done, 60)) << run.session.Screen();
+  EXPECT_EQ(ReadFile(run.out), "cd '" + pk + "\x1b[31mred'");
 }
 
 // A shell command that runs the program ($0) from wide/ on a search made

@@ -3,7 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "host/ascii.h"
@@ -11,6 +13,8 @@
 #include "host/console_device.h"
 #include "host/host.h"
 #include "host/read_ahead.h"
+#include "host/terminal.h"
+#include "host/terminal_keys.h"
 #include "invocation/command_line.h"
 #include "search/arena.h"
 
@@ -58,8 +62,14 @@ struct SimProcess {
   RunResult result;
   int reportFd;  // the child's report goes here; -1 in process
   std::size_t keysRead = 0;
+  bool screenOpen = false;
 };
 SimProcess* sim;
+// The picker's wake-ups. Outside the process record, which a run in
+// process drops while the picker's search thread may still be returning.
+std::mutex wakeLock;
+std::condition_variable woken;
+int wakes = 0;
 // The path MakePathCurrent entered last, as the search gave it: what the
 // shared read-ahead knows the directory by.
 const char* enteredPath;
@@ -367,11 +377,59 @@ void ExpectListings(const char* const* paths, std::size_t count, const char* sub
 
 const char* PassedOverNote() { return nullptr; }
 
-int ConsoleRows() { return sim->world.consoleRows; }
+// The picker's terminal: the keys of the world, as a POSIX terminal sends
+// them, handed on only once the search has ended.
+bool OpenPickerScreen() {
+  if (!sim->world.terminal) return false;
+  sim->screenOpen = true;
+  return true;
+}
 
-int ReadConsoleKey() {
-  if (sim->keysRead == sim->world.consoleKeys.size()) return -1;
-  return static_cast<unsigned char>(sim->world.consoleKeys[sim->keysRead++]);
+void ClosePickerScreen() { sim->screenOpen = false; }
+
+void PickerScreenSize(int* rows, int* columns) {
+  *rows = sim->world.consoleRows;
+  *columns = sim->world.consoleColumns;
+}
+
+bool PickerColours() { return sim->world.colours; }
+
+void DrawPickerScreen(const std::vector<ScreenLine>& lines, int cursorColumn) {
+  std::string& screen = sim->result.screen;
+  screen.clear();
+  for (const ScreenLine& line : lines) {
+    std::size_t at = 0;
+    if (line.selected) screen += '*';
+    for (const TextSpan& span : line.highlighted) {
+      screen.append(line.text, at, span.start - at);
+      screen += '[' + line.text.substr(span.start, span.length) + ']';
+      at = span.start + span.length;
+    }
+    screen.append(line.text, at);
+    screen += '\n';
+  }
+  screen += "cursor " + std::to_string(cursorColumn);
+}
+
+TerminalEvent WaitForTerminalEvent(bool searching) {
+  if (searching) {
+    std::unique_lock<std::mutex> hold(wakeLock);
+    woken.wait(hold, [] { return wakes > 0; });
+    wakes = 0;
+    return {KeyKind::kNews, {}, 0};
+  }
+  const std::string_view keys = std::string_view(sim->world.consoleKeys).substr(sim->keysRead);
+  if (keys.empty()) return {KeyKind::kClosed, {}, 0};
+  std::size_t used = 0;
+  const TerminalEvent event = DecodeKey(keys, false, &used);
+  sim->keysRead += used;
+  return event;
+}
+
+void WakePicker() {
+  std::lock_guard<std::mutex> hold(wakeLock);
+  ++wakes;
+  woken.notify_one();
 }
 
 // The console is a byte stream and no terminal, so no count shows; standard
@@ -412,13 +470,17 @@ bool WriteOutputBytes(const char* bytes, std::size_t length, const char**) {
 
 bool OutputIsTerminal() { return false; }
 
+void ExitInterrupted() { Exit(130); }
+
 void Exit(int status) {
+  if (sim->screenOpen) sim->result.screen += "\n(still open)";
   if (sim->reportFd < 0) throw ProcessEnd{status};
   std::string report;
   AppendField(&report, std::to_string(status));
   AppendField(&report, sim->result.console);
   AppendField(&report, sim->result.output);
   AppendField(&report, FinalDirectory());
+  AppendField(&report, sim->result.screen);
   AppendField(&report, std::to_string(sim->result.listings.size()));
   for (const auto& listing : sim->result.listings) AppendField(&report, listing);
   for (const auto& level : sim->result.expectedListings) {
@@ -442,6 +504,10 @@ void InstallSimHost(const SimWorld& world) {
   // No worker may still read the world that goes.
   host::ReadAheadForget();
   enteredPath = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(wakeLock);
+    wakes = 0;
+  }
   delete sim;
   sim = new SimProcess{world, world.currentDrive, {}, {}, {}, -1};
   sim->cwdNames.resize(sim->world.volumes.size());
@@ -485,6 +551,7 @@ RunResult RunVtrail(const SimWorld& world, const std::vector<std::string>& argum
   ReadField(report, &at, &result.console);
   ReadField(report, &at, &result.output);
   ReadField(report, &at, &result.finalDirectory);
+  ReadField(report, &at, &result.screen);
   ReadField(report, &at, &field);
   for (std::size_t n = std::stoul(field); n > 0 && ReadField(report, &at, &field); --n)
     result.listings.push_back(field);

@@ -45,9 +45,13 @@ struct SimWorld {
   // What GetCurrentDirectoryA gives instead when set: a network path, say.
   std::string currentDirectoryOverride;
   bool currentDirectoryUnreadable = false;
-  // The console: its height, and the keys the user will press, in order
-  // (none left: the console cannot be read).
+  // The terminal the picker draws on: whether there is one, its size,
+  // whether it shows colour, and the keys the user will press, as a POSIX
+  // terminal sends them (none left: the terminal cannot be read).
+  bool terminal = true;
   int consoleRows = 24;
+  int consoleColumns = 80;
+  bool colours = false;
   std::string consoleKeys;
   // The configuration file's text; no file at all when not set.
   std::optional<std::string> configuration;
@@ -64,6 +68,11 @@ struct RunResult {
   // Each level the search said it would list next, in the same form.
   std::vector<std::vector<std::string>> expectedListings;
   std::string finalDirectory;  // current drive and directory at the end
+  // The picker's last screen: its lines, each ended by a line feed,
+  // highlighted parts in [], a line drawn selected behind a '*', then
+  // "cursor N"; "(still open)" after it when the process ended without
+  // giving the terminal back.
+  std::string screen;
 };
 
 RunResult RunVtrail(const SimWorld& world, const std::vector<std::string>& arguments);

@@ -70,6 +70,16 @@ std::string TmuxSession::Screen() {
   return screen;
 }
 
+std::string TmuxSession::ScreenWithAttributes() {
+  std::string screen;
+  Tmux({"capture-pane", "-p", "-e", "-t", kTarget}, &screen);
+  return screen;
+}
+
+void TmuxSession::Resize(int width, int height) {
+  Tmux({"resize-window", "-t", kTarget, "-x", std::to_string(width), "-y", std::to_string(height)});
+}
+
 std::vector<std::string> CurrentEnvironment() {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry; ++entry) environment.push_back(*entry);

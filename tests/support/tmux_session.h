@@ -27,6 +27,11 @@ class TmuxSession {
   // Everything the terminal shows and has scrolled away, wrapped lines
   // joined.
   std::string Screen();
+  // What the terminal shows now, with the escape sequences of its colours
+  // and attributes.
+  std::string ScreenWithAttributes();
+  // Gives the terminal another size, as a user dragging its window would.
+  void Resize(int width, int height);
   const std::string& error() const { return error_; }
 
  private:
