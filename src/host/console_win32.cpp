@@ -11,6 +11,7 @@
 
 #include "host/console.h"
 #include "host/console_device.h"
+#include "host/terminal.h"
 #include "host/text_win32.h"
 
 namespace host {
@@ -67,9 +68,12 @@ void WriteForTheEyes(HANDLE handle, bool isWindow, const char* bytes, std::size_
   }
 }
 
-// Ctrl-C or Ctrl-Break: the process ends as Windows ends one on Ctrl-C.
+// Ctrl-C or Ctrl-Break: the process ends as Windows ends one on Ctrl-C,
+// the user's screen buffer shown again if the picker had one up (Ctrl-Break
+// comes as a signal even then).
 BOOL WINAPI OnInterrupt(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  ClosePickerScreen();
   closeLineAtInterrupt(0);
   ExitProcess(STATUS_CONTROL_C_EXIT);
 }

@@ -4,6 +4,7 @@
 // picker through an event, waited for beside the console's input.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -21,7 +22,8 @@ HANDLE userScreen = INVALID_HANDLE_VALUE;
 HANDLE pickerScreen = INVALID_HANDLE_VALUE;
 HANDLE wake = nullptr;
 DWORD savedInputMode = 0;
-bool screenOpen = false;
+// Given back once, by the picker or by the Ctrl-Break handler's thread.
+std::atomic<bool> screenOpen{false};
 WORD plainAttributes = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
 wchar_t highSurrogate = 0;  // the first half of a character typed
 
@@ -152,8 +154,7 @@ bool OpenPickerScreen() {
 }
 
 void ClosePickerScreen() {
-  if (!screenOpen) return;
-  screenOpen = false;
+  if (!screenOpen.exchange(false)) return;
   SetConsoleMode(input, savedInputMode);
   SetConsoleActiveScreenBuffer(userScreen);
   CloseHandle(pickerScreen);

@@ -88,9 +88,9 @@ TEST_P(WrapperTerminalTest, TabCompletesAfterOptions) {
   EXPECT_EQ(session->Screen().find("vtrail:"), std::string::npos) << session->Screen();
 }
 
-// --pick through the wrapper: the key chosen on the terminal decides where
-// the shell lands, and cycling goes on from there; Esc leaves it where it
-// is.
+// --pick through the wrapper: the match chosen on the terminal decides
+// where the shell lands, and cycling goes on from there; Esc leaves it
+// where it is, and the screen holds nothing of the picker afterwards.
 TEST_P(WrapperTerminalTest, PicksOnTheTerminal) {
   const Shell& shell = GetParam();
   if (!HaveProgram("tmux")) FAIL() << "tmux is not installed (tools/test installs it)";
@@ -99,11 +99,13 @@ TEST_P(WrapperTerminalTest, PicksOnTheTerminal) {
   auto session = StartSession(shell, Environment(), scratch_.path(), home_, root_ + "/pick", out_);
   const std::string record = Scripts().recordStatusAndPwd;
   session->Type("v --pick .p" + record);
-  ASSERT_TRUE(WaitForScreen(session.get(), "choose by key")) << session->Screen();
-  EXPECT_TRUE(WaitForScreen(session.get(), "2  " + root_ + "/pick/p2")) << session->Screen();
-  session->Press({"2"});
+  ASSERT_TRUE(WaitForScreen(session.get(), "3 matches")) << session->Screen();
+  EXPECT_TRUE(WaitForScreen(session.get(), "  " + root_ + "/pick/p2")) << session->Screen();
+  session->Press({"Down"});
+  session->Press({"Enter"});
   ASSERT_TRUE(WaitForContent(out_ + "/pwd", 60)) << session->Screen();
   EXPECT_EQ(ReadFile(out_ + "/pwd"), "0 " + root_ + "/pick/p2");
+  EXPECT_EQ(session->Screen().find("3 matches"), std::string::npos) << session->Screen();
   // Typed again without --pick, v goes on to the match after the one picked.
   std::remove((out_ + "/pwd").c_str());
   session->Type("v .p" + record);
@@ -112,7 +114,7 @@ TEST_P(WrapperTerminalTest, PicksOnTheTerminal) {
   std::remove((out_ + "/pwd").c_str());
   session->Type("cd ..");
   session->Type("v --pick .p" + record);
-  ASSERT_TRUE(WaitForScreen(session.get(), "choose by key", 2)) << session->Screen();
+  ASSERT_TRUE(WaitForScreen(session.get(), "3 matches")) << session->Screen();
   session->Press({"Escape"});
   ASSERT_TRUE(WaitForContent(out_ + "/pwd", 60)) << session->Screen();
   EXPECT_EQ(ReadFile(out_ + "/pwd"), "1 " + root_ + "/pick");

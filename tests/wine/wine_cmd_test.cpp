@@ -140,11 +140,11 @@ TEST(Wrapper, CyclesThroughTheMatches) {
             "E:\\nt\\n2\r\nE:\\nt\\n3\r\n");
 }
 
-// --pick through v.cmd: the key pressed on the console decides where cmd
+// --pick through v.cmd: the match chosen on the console decides where cmd
 // lands.
 TEST(Wrapper, PicksOnTheConsole) {
   const Ran ran = RunWineOnTerminal({"cmd", "/c", "v --pick ab gh & cd > W:\\picked.txt"},
-                                    DriveDirectory('d'), "choose by key", {"2"});
+                                    DriveDirectory('d'), "2 matches", {"Down", "Enter"});
   EXPECT_EQ(ran.status, 0) << ran.screen;
   EXPECT_EQ(ReadFile(wine.bin + "/picked.txt"), "D:\\xab\\ghost\r\n");
 }

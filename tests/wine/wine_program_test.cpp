@@ -242,15 +242,42 @@ TEST(Listing, AShareThatStopsAnsweringIsPassedOver) {
   EXPECT_EQ(stopped.screen.find("did not answer"), std::string::npos) << stopped.screen;
 }
 
-// --pick on the console: the key pressed chooses.
+// --pick on the console: the matches on a screen buffer of their own, the
+// first selected and the fragments highlighted; the keys move, narrow,
+// choose, stay or interrupt. Afterwards the console shows what it showed
+// before, nothing of the picker.
 TEST(Options, PickOnTheConsole) {
-  const Ran ran = RunWineOnTerminal({VtrailExe(), "--pick", "ab", "gh"}, DriveDirectory('d'),
-                                    "choose by key", {"2"});
-  EXPECT_EQ(ran.status, 0) << ran.screen;
-  EXPECT_EQ(ran.output, "cd \\xab\\ghost");
-  EXPECT_NE(ran.screen.find("1  D:\\abcdef\\ghijklm\n2  D:\\xab\\ghost\nchoose by key"),
-            std::string::npos)
-      << ran.screen;
+  struct Case {
+    std::vector<std::string> keys;
+    int status;
+    std::string output;
+  };
+  const Case cases[] = {
+      {{"Down", "Enter"}, 0, "cd \\xab\\ghost"},
+      {{"End", "Up", "Enter"}, 0, "cd \\abcdef\\ghijklm"},
+      {{"g", "h", "o", "Enter"}, 0, "cd \\xab\\ghost"},
+      {{"M-2"}, 0, "cd \\xab\\ghost"},
+      {{"Escape"}, 1, ""},
+      {{"Down", "C-c"}, 0x3a, ""},  // STATUS_CONTROL_C_EXIT, as far as a Unix status holds it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.keys));
+    const Ran ran = RunWineOnTerminal({VtrailExe(), "--pick", "ab", "gh"}, DriveDirectory('d'),
+                                      "2 matches", c.keys);
+    EXPECT_EQ(ran.status, c.status) << ran.screen;
+    EXPECT_EQ(ran.output, c.output);
+    // Wine's console keeps the blanks of a longer line drawn before.
+    std::string before;
+    for (const char ch : ran.screenBeforeKeys + "\n") {
+      if (ch == '\n')
+        while (!before.empty() && before.back() == ' ') before.pop_back();
+      before += ch;
+    }
+    EXPECT_NE(before.find(">\n2 matches\n> D:\\abcdef\\ghijklm\n  D:\\xab\\ghost\n"),
+              std::string::npos)
+        << before;
+    EXPECT_EQ(ran.screen.find("matches"), std::string::npos) << ran.screen;
+  }
 }
 
 // A search that lists thousands of directories takes seconds under Wine:

@@ -78,19 +78,20 @@ TEST(Unicode, ConsoleThatCannotHoldTheNameSaysSo) {
             "page.");
 }
 
-// The console shows the names as they are, though its code page (437
-// here) holds none of them; q leaves without a script. (Wine's console
+// The picker shows the names as they are, though the console's code page
+// (437 here) holds none of them; Esc leaves without a script. (Wine's console
 // draws a character beyond U+FFFF, the emoji, as two unknown ones.)
 TEST(Unicode, PickShowsEveryName) {
   MakeUnicodeNames();
   const Ran ran = RunWineOnTerminal({VtrailExe(), "--pick", "g:", "uni", "n0", "#"},
-                                    DriveDirectory('d'), "choose by key", {"q"});
+                                    DriveDirectory('d'), "matches", {"Escape"});
   EXPECT_EQ(ran.status, 1) << ran.screen;
   EXPECT_EQ(ran.output, "");
   for (int i = 0; i < static_cast<int>(std::size(kUnicodeNames)); ++i) {
     const std::string shown = i == 1 ? "\xEF\xBF\xBD\xEF\xBF\xBD smile" : kUnicodeNames[i];
     const std::string line = "  G:\\uni\\" + UnicodeFolder(i) + "\\" + shown + "\n";
-    EXPECT_NE(ran.screen.find(line), std::string::npos) << line << ran.screen;
+    EXPECT_NE((ran.screenBeforeKeys + "\n").find(line.substr(2)), std::string::npos)
+        << line << ran.screenBeforeKeys;
   }
 }
 

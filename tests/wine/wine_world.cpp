@@ -253,6 +253,7 @@ Ran RunWineOnTerminalOnce(const std::vector<std::string>& arguments, const std::
   }
   if (!waitFor.empty()) {
     WaitForScreen(&session, waitFor);
+    ran.screenBeforeKeys = ScreenText(session.Screen());
     session.Press(keys);
   }
   WaitForFile(base + ".status", 60);

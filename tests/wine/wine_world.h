@@ -47,6 +47,9 @@ struct Ran {
   std::string output;  // bytes on standard output
   std::string errors;  // bytes on standard error
   std::string screen;  // the terminal's lines, trailing blank lines dropped
+  // The same once the screen showed what the run waited for, before its
+  // keys were pressed.
+  std::string screenBeforeKeys;
 };
 
 // Runs a Windows program under Wine in the Unix directory `cwd`, standard
