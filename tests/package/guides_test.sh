@@ -25,8 +25,9 @@ while IFS= read -r line; do messages+=("$line"); done < <(
   console "$work/empty" .ab --list | tail -n 1
   console "$work/four" --nth 9 .ab
   (cd "$work/four" && setsid "$vtrail" .ab 2>&1 >/dev/full) | tr -d '\r' || true
+  console "$work/four" --pick .ab
 )
-((${#messages[@]} == 12)) || fail "expected 12 console lines from the program, got ${#messages[@]}: ${messages[*]}"
+((${#messages[@]} == 13)) || fail "expected 13 console lines from the program, got ${#messages[@]}: ${messages[*]}"
 # A path longer than the system takes is passed over with a note; the
 # documents show the limit of Linux.
 messages+=("Directories whose paths are longer than $(($(getconf PATH_MAX /) - 1)) bytes were passed over: a shell cannot enter them by their whole path.")

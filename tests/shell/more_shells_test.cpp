@@ -613,4 +613,29 @@ TEST_P(MoreShellsTest, WorksInAnInteractiveSession) {
   EXPECT_EQ(landed(), expected) << session.Screen();
 }
 
+// --pick through the wrapper in a real terminal: the match chosen there
+// is where the shell lands.
+TEST_P(MoreShellsTest, PicksOnTheTerminal) {
+  if (!HaveProgram("tmux")) FAIL() << "tmux is not installed (tools/test installs it)";
+  ASSERT_TRUE(MakeDirectories(root_ + "/abcdef/ghijklm") && MakeDirectories(root_ + "/ab2/gh2"));
+  ProcessOptions listing;
+  listing.directory = root_;
+  const ProcessResult listed = RunProcess({kProgram, "--list", ".ab", "gh"}, listing);
+  const std::string second = listed.output.substr(listed.output.find('\n') + 1);
+  ASSERT_EQ(std::count(listed.output.begin(), listed.output.end(), '\n'), 2) << listed.output;
+  const std::string out = scratch_.path() + "/pwd";
+  TmuxSession session(scratch_.path(), Environment());
+  ASSERT_TRUE(StartInteractive(&session)) << session.error() << session.Screen();
+  const std::string line =
+      Replace(Replace(GetParam().typed, "v .ab gh", "v --pick .ab gh"), "@OUT@", out);
+  ASSERT_TRUE(TypeUntil(&session, line, [&] { return CountOnScreen(&session, "2 matches") > 0; }))
+      << session.Screen();
+  session.Press({"Down"});
+  session.Press({"Enter"});
+  ASSERT_TRUE(WaitForContent(out, 60)) << session.Screen();
+  std::string landed = ReadFile(out);
+  if (!landed.empty() && landed.back() == '\n') landed.pop_back();
+  EXPECT_EQ(landed + "\n", second) << session.Screen();
+}
+
 }  // namespace
