@@ -246,15 +246,22 @@ std::vector<std::string> Lines(const std::string& text) {
 // The script of a path without quotes in it.
 std::string ShScript(const std::string& path) { return "cd '" + path + "'"; }
 
+// The picker's tests, a suite of their own so that the thread sanitizer
+// build runs them.
+class PosixPicker : public PosixEndToEnd {};
+
 // The picker on a real terminal: sh writes a line, runs the program with
 // its standard output to a file and writes its status beside it. The
 // server is a session's own: one that is ending refuses a new session.
+// In the memcheck runs the program runs under valgrind, whose errors end
+// it with status 99 and are kept in a log.
 struct PickerRun {
   explicit PickerRun(const std::string& name, std::vector<std::string> environment = {},
                      int width = 80, int height = 20)
       : socket(name.c_str()),
         out(socket.path() + "/out"),
         done(socket.path() + "/done"),
+        memcheckLog(socket.path() + "/memcheck.log"),
         session(socket.path(), WithBasics(std::move(environment), socket.path()), width, height) {}
 
   static std::vector<std::string> WithBasics(std::vector<std::string> environment,
@@ -265,11 +272,24 @@ struct PickerRun {
   }
 
   bool Start(const std::vector<std::string>& arguments, const std::string& directory) {
+    const char* valgrind = std::getenv("VTRAIL_VALGRIND");
+    const std::string underMemcheck =
+        valgrind && *valgrind
+            ? std::string(valgrind) + " -q --error-exitcode=99 --log-file=" + memcheckLog
+            : "";
     std::vector<std::string> command = {
-        "sh", "-c", "echo before; \"$0\" \"$@\" >\"$OUT\"; echo $? >\"$DONE\"; sleep 60", kBinary};
+        "sh", "-c", "echo before; $MEMCHECK \"$0\" \"$@\" >\"$OUT\"; echo $? >\"$DONE\"; sleep 60",
+        kBinary};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    command.insert(command.begin(), {"env", "OUT=" + out, "DONE=" + done});
+    command.insert(command.begin(),
+                   {"env", "OUT=" + out, "DONE=" + done, "MEMCHECK=" + underMemcheck});
     return session.Start(command, directory);
+  }
+
+  // The program's status, with memcheck's report when it found errors.
+  std::string Status() {
+    const std::string status = ReadFile(done);
+    return status == "99\n" ? status + ReadFile(memcheckLog) : status;
   }
 
   // The screen once the program has ended, without the blank lines below.
@@ -282,6 +302,7 @@ struct PickerRun {
   ScratchDirectory socket;
   const std::string out;
   const std::string done;
+  const std::string memcheckLog;
   TmuxSession session;
 };
 
@@ -289,7 +310,7 @@ struct PickerRun {
 // to Alt-9 choose, typing narrows; Esc stays and Ctrl-C interrupts. Each
 // time the terminal is left as it was: the line before, nothing of the
 // picker.
-TEST_F(PosixEndToEnd, PickerKeys) {
+TEST_F(PosixPicker, PickerKeys) {
   if (!HaveProgram("tmux")) GTEST_SKIP() << "tmux is not installed";
   const ProcessResult listed = Run({"--list", ".ab"});
   const std::vector<std::string> matches = Lines(listed.output);
@@ -317,7 +338,7 @@ TEST_F(PosixEndToEnd, PickerKeys) {
     ASSERT_TRUE(WaitForScreen(&run.session, "4 matches")) << run.session.Screen();
     for (const auto& keys : c.presses) run.session.Press(keys);
     ASSERT_TRUE(WaitForContent(run.done, 60)) << run.session.Screen();
-    EXPECT_EQ(ReadFile(run.done), c.status);
+    EXPECT_EQ(run.Status(), c.status);
     EXPECT_EQ(ReadFile(run.out), c.chosen < 0 ? "" : ShScript(matches[c.chosen]));
     EXPECT_EQ(run.ScreenAfter(), "before");
   }
@@ -325,7 +346,7 @@ TEST_F(PosixEndToEnd, PickerKeys) {
 
 // What the picker draws: a line per match in the search's order, the
 // first selected; the fragments in colour unless NO_COLOR is set.
-TEST_F(PosixEndToEnd, PickerScreen) {
+TEST_F(PosixPicker, PickerScreen) {
   if (!HaveProgram("tmux")) GTEST_SKIP() << "tmux is not installed";
   for (const bool colour : {true, false}) {
     SCOPED_TRACE(colour ? "colour" : "NO_COLOR");
@@ -346,13 +367,14 @@ TEST_F(PosixEndToEnd, PickerScreen) {
     }
     run.session.Press({"Escape"});
     ASSERT_TRUE(WaitForContent(run.done, 60)) << run.session.Screen();
+    EXPECT_EQ(run.Status(), "1\n");
   }
 }
 
 // Every match can be reached, one line each, however many there are and
 // however small the terminal; a resize redraws it to the new size, each
 // path cut in the middle to fit.
-TEST_F(PosixEndToEnd, PickerFitsAnyTerminal) {
+TEST_F(PosixPicker, PickerFitsAnyTerminal) {
   if (!HaveProgram("tmux")) GTEST_SKIP() << "tmux is not installed";
   for (int i = 0; i < 120; ++i)
     MakeDirectories(root_ + "/many/dir" + std::to_string(1000 + i) + "/sub");
@@ -378,6 +400,7 @@ TEST_F(PosixEndToEnd, PickerFitsAnyTerminal) {
       << run.session.Screen();
   run.session.Press({"Enter"});
   ASSERT_TRUE(WaitForContent(run.done, 60)) << run.session.Screen();
+  EXPECT_EQ(run.Status(), "0\n");
   EXPECT_EQ(ReadFile(run.out), ShScript(root_ + "/many/dir1119/sub"));
   EXPECT_EQ(run.ScreenAfter(), "before");
 }
@@ -385,7 +408,7 @@ TEST_F(PosixEndToEnd, PickerFitsAnyTerminal) {
 // A name is untrusted data: on the terminal its control bytes and what is
 // not UTF-8 are written visibly, so that no name colours the list, sets the
 // title or splits a line; the script of the one chosen is byte for byte.
-TEST_F(PosixEndToEnd, PickShowsNamesSafely) {
+TEST_F(PosixPicker, PickShowsNamesSafely) {
   if (!HaveProgram("tmux")) GTEST_SKIP() << "tmux is not installed";
   for (const char* name : {"\x1b[31mred", "bad\xff", "new\nline", "caf\xc3\xa9"})
     ASSERT_TRUE(MakeDirectories(root_ + "/pk/" + name));
@@ -398,6 +421,7 @@ TEST_F(PosixEndToEnd, PickShowsNamesSafely) {
       << run.session.Screen();
   run.session.Press({"Enter"});
   ASSERT_TRUE(WaitForContent(run.done, 60)) << run.session.Screen();
+  EXPECT_EQ(run.Status(), "0\n");
   EXPECT_EQ(ReadFile(run.out), "cd '" + pk + "\x1b[31mred'");
 }
 
