@@ -125,6 +125,10 @@ struct ReadAhead {
   std::unordered_map<std::string, CollectedListing> prelisted;
   std::deque<std::string> prelistedOrder;
   std::size_t prelistedBytes = 0;
+  // Subdirectories a worker is listing in advance right now, by the same
+  // key, each with the job that takes its listing over once the search has
+  // come to expect it meanwhile (null until then).
+  std::unordered_map<std::string, Job*> warming;
   bool workersStarted = false;
   Setting setting = Setting::kUnread;
   int listings = 0;  // by the search, until the workers start
@@ -269,6 +273,36 @@ Job* TakeOverPrelisted(ReadAhead& ra, const char* path, std::string* key) {
   return job;
 }
 
+// A directory a worker is listing in advance gets its job at once, still
+// listing: the worker hands the listing to it, so that no second worker
+// lists it for the search. With the lock held.
+Job* TakeOverWarming(ReadAhead& ra, const char* path, const std::string& key) {
+  const auto found = ra.warming.find(key);
+  if (found == ra.warming.end() || found->second) return nullptr;
+  Job* job = new Job;
+  job->path = path;
+  ++ra.started;
+  found->second = job;
+  return job;
+}
+
+// A job's listing is in; the search may be waiting for it. With the lock
+// held.
+void EndJob(ReadAhead& ra, Job* job, bool listed, CollectedListing* listing) {
+  if (job->abandoned) {
+    --ra.started;
+    delete job;
+    return;
+  }
+  job->state = listed ? JobState::kListed : JobState::kFailed;
+  if (ra.searchWaiting) ra.jobDone.notify_all();
+  if (listed) {
+    std::swap(job->listing, *listing);
+    ra.heldBytes += BytesOf(job->listing);
+    ra.workReady.notify_one();  // its subdirectories may be read now
+  }
+}
+
 // With the lock held.
 void EndTask(ReadAhead& ra) {
   if (--ra.inFlight == 0) ra.allIdle.notify_all();
@@ -299,6 +333,9 @@ void RunWorker() {
     }
     ++ra.inFlight;
     if (!task.job) {
+      // Listed once at a time: a second worker at the same path (a drive
+      // searched twice) keeps what it lists to itself.
+      const bool tracked = ra.warming.emplace(task.warmPath, nullptr).second;
       lock.unlock();
       listing.Clear();
       const uint64_t mark = WaitMark();
@@ -306,7 +343,16 @@ void RunWorker() {
       const bool waited = WaitedSince(mark);
       lock.lock();
       CountWorkerListing(ra, waited);
-      if (listed) KeepPrelisted(ra, std::move(task.warmPath), &listing);
+      Job* adopted = nullptr;
+      if (tracked) {
+        const auto warmed = ra.warming.find(task.warmPath);
+        adopted = warmed->second;
+        ra.warming.erase(warmed);
+      }
+      if (adopted)
+        EndJob(ra, adopted, listed, &listing);
+      else if (listed)
+        KeepPrelisted(ra, std::move(task.warmPath), &listing);
       EndTask(ra);
       continue;
     }
@@ -322,18 +368,7 @@ void RunWorker() {
     lock.lock();
     CountWorkerListing(ra, waited);
     EndTask(ra);
-    if (job->abandoned) {
-      --ra.started;
-      delete job;
-      continue;
-    }
-    job->state = listed ? JobState::kListed : JobState::kFailed;
-    if (ra.searchWaiting) ra.jobDone.notify_all();
-    if (listed) {
-      std::swap(job->listing, listing);
-      ra.heldBytes += BytesOf(job->listing);
-      ra.workReady.notify_one();  // its subdirectories may be read now
-    }
+    EndJob(ra, job, listed, &listing);
   }
 }
 
@@ -361,8 +396,10 @@ void ReadAheadExpect(const char* const* paths, std::size_t count, const char* su
   batch.paths.assign(paths, paths + count);
   batch.jobs.assign(count, nullptr);
   std::string key;
-  for (std::size_t i = 0; i < count && !ra.prelisted.empty(); ++i)
+  for (std::size_t i = 0; i < count && !(ra.prelisted.empty() && ra.warming.empty()); ++i) {
     batch.jobs[i] = TakeOverPrelisted(ra, paths[i], &key);
+    if (!batch.jobs[i]) batch.jobs[i] = TakeOverWarming(ra, paths[i], key);
+  }
   ra.batches.push_back(std::move(batch));
   if (!ra.workersStarted) return;
   if (count >= static_cast<std::size_t>(kWorkers)) {

@@ -1,7 +1,8 @@
 // Listing ahead against a fake listing: the window that bounds how far the
 // workers run ahead, what the search passes over being dropped, a listing
 // read ahead handed on whole, a directory a worker is still at, and
-// subdirectories listed in advance taken over without a second listing.
+// subdirectories listed in advance, or being listed, taken over without a
+// second listing.
 #include "host/read_ahead.h"
 
 #include <gtest/gtest.h>
@@ -224,6 +225,31 @@ TEST(ReadAhead, SubdirectoriesListedInAdvanceAreNeverListedTwice) {
   EXPECT_EQ(handedOn, (std::vector<std::string>{"p0.2.1/", "p0.2.2/", "a file"}));
   EXPECT_EQ(fake.Calls("/p0/p0.1"), 1);
   EXPECT_EQ(fake.Calls("/p0/p0.2"), 1);
+}
+
+// A subdirectory still being listed in advance when the level that names
+// it comes is waited for, and listed once.
+TEST(ReadAhead, ASubdirectoryStillListedInAdvanceIsWaitedFor) {
+  fake.held.insert("/w0/w0.1");
+  StartWorkers();
+  const std::vector<const char*> level = Paths("/w", 1);
+  host::ReadAheadExpect(level.data(), level.size(), "#", "");
+  ASSERT_TRUE(fake.WaitUntilAt("/w0/w0.1"));
+  ASSERT_TRUE(host::ReadAheadServe(level[0], Collect));
+  const std::vector<const char*> below = {KeptPath("/w0/w0.1"), KeptPath("/w0/w0.2")};
+  host::ReadAheadExpect(below.data(), below.size(), nullptr, "");
+  std::thread letGo([] {
+    WaitForLoad([](const host::ReadAheadLoad& load) { return load.searchWaiting; });
+    fake.LetGo("/w0/w0.1");
+  });
+  handedOn.clear();
+  EXPECT_TRUE(host::ReadAheadServe(below[0], Collect));
+  letGo.join();
+  EXPECT_EQ(handedOn, (std::vector<std::string>{"w0.1.1/", "w0.1.2/", "a file"}));
+  ASSERT_TRUE(host::ReadAheadServe(below[1], Collect));
+  EXPECT_EQ(fake.Calls("/w0/w0.1"), 1);
+  EXPECT_EQ(fake.Calls("/w0/w0.2"), 1);
+  host::ReadAheadForget();
 }
 
 // Only the subdirectories the search will take at the level below are
