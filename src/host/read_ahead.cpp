@@ -4,7 +4,6 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -62,7 +61,6 @@ constexpr int kListingsPerLook = 32;
 // listings waited for the disk: the directories are in memory, where the
 // search alone lists faster than with threads beside it.
 constexpr int kWorkerListingsPerLook = 64;
-constexpr std::size_t kPrelistedCount = 4096;
 constexpr std::size_t kPrelistedBytes = 16u << 20;
 
 enum class JobState { kListing, kListed, kFailed };
@@ -120,10 +118,8 @@ struct ReadAhead {
   std::size_t started = 0;  // listing, listed or failed, not yet taken or dropped
   std::size_t heldBytes = 0;
   // Subdirectories listed in advance, by prefix and path as the search
-  // will name them, until a job takes them over; the oldest go first when
-  // they hold too much.
+  // will name them, until a job takes them over.
   std::unordered_map<std::string, CollectedListing> prelisted;
-  std::deque<std::string> prelistedOrder;
   std::size_t prelistedBytes = 0;
   // Subdirectories a worker is listing in advance right now, by the same
   // key, each with the job that takes its listing over once the search has
@@ -180,9 +176,16 @@ bool ContainsLowerCased(const char* name, std::size_t length, const std::string&
 }
 
 // The next subdirectory of the batch's listed jobs to read in advance, in
-// the order the search will come to them. With the lock held.
+// the order the search will come to them. Links are left to the search: it
+// passes over those that lead back into its path, and what is listed in
+// advance and never taken only crowds out what would be. So is anything
+// beyond the room for listings kept in advance, which is never made by
+// dropping one: the search would list it again. With the lock held.
 bool NextToWarm(ReadAhead& ra, Batch& batch, Task* task) {
   if (!batch.subdirectoriesFollow) return false;
+  if (ra.prelisted.size() + ra.warming.size() >= kPrelistedRoom ||
+      ra.prelistedBytes >= kPrelistedBytes)
+    return false;
   if (batch.nextToWarm < batch.passed) batch.nextToWarm = batch.passed;
   for (; batch.nextToWarm < batch.jobs.size(); ++batch.nextToWarm) {
     Job* job = batch.jobs[batch.nextToWarm];
@@ -194,7 +197,7 @@ bool NextToWarm(ReadAhead& ra, Batch& batch, Task* task) {
     while (job->nextToWarm < listing.entries.size()) {
       const CollectedListing::Entry& entry = listing.entries[job->nextToWarm++];
       const char* name = listing.text.data() + entry.offset;
-      if (!entry.isDirectory || ascii::IsDotName(name, entry.length)) continue;
+      if (!entry.isDirectory || entry.isLink || ascii::IsDotName(name, entry.length)) continue;
       if (!batch.taken.empty() && !ContainsLowerCased(name, entry.length, batch.taken)) continue;
       task->warmPath = ra.prefix;
       task->warmPath += job->path;
@@ -243,14 +246,6 @@ void KeepPrelisted(ReadAhead& ra, std::string&& key, CollectedListing* listing) 
   if (!added) return;
   std::swap(entry->second, *listing);
   ra.prelistedBytes += BytesOf(entry->second);
-  ra.prelistedOrder.push_back(std::move(key));
-  while (ra.prelisted.size() > kPrelistedCount || ra.prelistedBytes > kPrelistedBytes) {
-    const auto oldest = ra.prelisted.find(ra.prelistedOrder.front());
-    ra.prelistedOrder.pop_front();
-    if (oldest == ra.prelisted.end()) continue;  // taken over meanwhile
-    ra.prelistedBytes -= BytesOf(oldest->second);
-    ra.prelisted.erase(oldest);
-  }
 }
 
 // A directory listed in advance gets its job at once, listed. With the
@@ -269,7 +264,6 @@ Job* TakeOverPrelisted(ReadAhead& ra, const char* path, std::string* key) {
   ra.prelistedBytes -= bytes;
   ra.heldBytes += bytes;
   ra.prelisted.erase(found);
-  if (ra.prelisted.empty()) ra.prelistedOrder.clear();
   return job;
 }
 
@@ -508,7 +502,6 @@ void ReadAheadForget() {
   // What a worker lists meanwhile may still be kept; only then it goes.
   ra.allIdle.wait(lock, [&ra] { return ra.inFlight == 0; });
   ra.prelisted.clear();
-  ra.prelistedOrder.clear();
   ra.prelistedBytes = 0;
 }
 

@@ -16,6 +16,9 @@ namespace host {
 
 // The most listings started or waiting to be taken at any time.
 constexpr std::size_t kReadAheadWindow = 512;
+// The most subdirectories listed, or being listed, in advance of the level
+// that names them.
+constexpr std::size_t kPrelistedRoom = 4096;
 
 // One directory's listing, entry by entry, as a ListingSink receives it.
 struct CollectedListing {

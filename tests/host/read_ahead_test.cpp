@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -25,7 +26,8 @@
 namespace {
 
 // Every directory lists two subdirectories, "<name>.1" and "<name>.2", and
-// a file; a directory in `held` is not answered until it is let go.
+// a file, but "links" a link to a directory and a subdirectory; a directory
+// in `held` is not answered until it is let go.
 struct FakeListing {
   std::mutex mutex;
   std::condition_variable changed;
@@ -46,6 +48,12 @@ struct FakeListing {
     changed.notify_all();
     lock.unlock();
     const std::string name = path.substr(path.rfind('/') + 1);
+    if (name == "links") {
+      const host::DirectoryIdentity up{1, 2};
+      listing->Add("back", 4, true, &up);
+      listing->Add("real", 4, true, nullptr);
+      return true;
+    }
     for (const std::string& child : {name + ".1", name + ".2"})
       listing->Add(child.c_str(), child.size(), true, nullptr);
     listing->Add("a file", 6, false, nullptr);
@@ -249,6 +257,54 @@ TEST(ReadAhead, ASubdirectoryStillListedInAdvanceIsWaitedFor) {
   ASSERT_TRUE(host::ReadAheadServe(below[1], Collect));
   EXPECT_EQ(fake.Calls("/w0/w0.1"), 1);
   EXPECT_EQ(fake.Calls("/w0/w0.2"), 1);
+  host::ReadAheadForget();
+}
+
+// Subdirectories are listed in advance up to their room and no further:
+// none is dropped to make room, which would have it listed twice.
+TEST(ReadAhead, ListingsInAdvanceStopAtTheirRoom) {
+  StartWorkers();
+  const std::vector<const char*> level = Paths("/r", 3000);
+  host::ReadAheadExpect(level.data(), level.size(), "#", "");
+  // Each directory taken makes room for one more in the window, whose two
+  // subdirectories are then listed in advance, until their room is full.
+  const std::size_t room = host::kPrelistedRoom;
+  for (std::size_t taken = 0;; ++taken) {
+    const std::size_t expected = std::min(room, 2 * (host::kReadAheadWindow + taken));
+    ASSERT_TRUE(WaitForLoad([expected](const host::ReadAheadLoad& load) {
+      return load.inFlight == 0 && load.started == host::kReadAheadWindow &&
+             load.prelisted == expected;
+    })) << taken;
+    if (taken > room / 2) break;
+    ASSERT_TRUE(host::ReadAheadServe(level[taken], Collect));
+  }
+  const std::size_t listed = fake.TotalCalls();
+  // The search comes to the first subdirectories: each is taken over, and
+  // makes room for one more.
+  const std::vector<const char*> below = {KeptPath("/r0/r0.1"), KeptPath("/r0/r0.2")};
+  host::ReadAheadExpect(below.data(), below.size(), nullptr, "");
+  ASSERT_TRUE(WaitForLoad([](const host::ReadAheadLoad& load) {
+    return load.inFlight == 0 && load.prelisted == host::kPrelistedRoom;
+  }));
+  EXPECT_EQ(fake.TotalCalls(), listed + 2);
+  for (const char* path : below) {
+    EXPECT_TRUE(host::ReadAheadServe(path, Collect));
+    EXPECT_EQ(fake.Calls(path), 1) << path;
+  }
+  host::ReadAheadForget();
+}
+
+// Links are left to the search, which passes over those that lead back
+// into its path: none is listed in advance.
+TEST(ReadAhead, LinksAreNotListedInAdvance) {
+  StartWorkers();
+  const std::vector<const char*> level = {KeptPath("/links")};
+  host::ReadAheadExpect(level.data(), level.size(), "#", "");
+  ASSERT_TRUE(WaitForLoad([](const host::ReadAheadLoad& load) {
+    return load.inFlight == 0 && load.started == 1 && load.prelisted == 1;
+  }));
+  EXPECT_EQ(fake.Calls("/links/real"), 1);
+  EXPECT_EQ(fake.Calls("/links/back"), 0);
   host::ReadAheadForget();
 }
 
