@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/console.h"
@@ -39,8 +40,9 @@ struct Handover {
 Handover handover;
 
 void TakeMatch() {
+  FoundMatch match{WholeMatchPath(), MatchScript()};
   std::lock_guard<std::mutex> hold(handover.lock);
-  handover.matches.push_back({WholeMatchPath(), MatchScript()});
+  handover.matches.push_back(std::move(match));
 }
 
 void SearchOn() {
@@ -65,8 +67,10 @@ struct Picker {
   bool searching = true;
   int rows = 0;
   int columns = 0;
-  std::vector<std::string_view> fragments;
+  // The command line's fragments, copied before the search thread starts:
+  // the search lower-cases them in place.
   std::vector<std::string> fragmentCopies;
+  std::vector<std::string_view> fragments;
   bool colours = false;
 };
 Picker picker;
