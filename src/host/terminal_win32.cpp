@@ -158,6 +158,11 @@ void ClosePickerScreen() {
   SetConsoleMode(input, savedInputMode);
   SetConsoleActiveScreenBuffer(userScreen);
   CloseHandle(pickerScreen);
+  // One more call answered by the console: a console that draws the buffer
+  // on a terminal after answering (Wine's) has drawn the user's buffer
+  // again before the process can end.
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  GetConsoleScreenBufferInfo(userScreen, &info);
   pickerScreen = INVALID_HANDLE_VALUE;
 }
 

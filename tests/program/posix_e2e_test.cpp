@@ -325,7 +325,8 @@ TEST_F(PosixPicker, PickerKeys) {
       {{{"Down", "Down"}, {"Up"}, {"Enter"}}, "0\n", 1},
       {{{"End"}, {"Up"}, {"Enter"}}, "0\n", 2},
       {{{"End"}, {"Home"}, {"Down"}, {"Enter"}}, "0\n", 1},
-      {{{"-l", "Xa"}, {"Enter"}}, "0\n", 3},
+      // Typed with the slash: the scratch root's random name may hold "xa".
+      {{{"-l", "/Xa"}, {"Enter"}}, "0\n", 3},
       {{{"-l", "xyz"}, {"BSpace", "BSpace", "BSpace"}, {"Down"}, {"Enter"}}, "0\n", 1},
       {{{"M-3"}}, "0\n", 2},
       {{{"Escape"}}, "1\n", -1},
