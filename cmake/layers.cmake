@@ -49,7 +49,8 @@ set(VTRAIL_HOST_SHARED_SOURCES
   ${PROJECT_SOURCE_DIR}/src/host/console.cpp
   ${PROJECT_SOURCE_DIR}/src/host/read_ahead.cpp
   ${PROJECT_SOURCE_DIR}/src/host/shown_text.cpp
-  ${PROJECT_SOURCE_DIR}/src/host/skip_patterns.cpp)
+  ${PROJECT_SOURCE_DIR}/src/host/skip_patterns.cpp
+  ${PROJECT_SOURCE_DIR}/src/host/terminal.cpp)
 set(VTRAIL_HOST_POSIX_SOURCES
   ${VTRAIL_HOST_SHARED_SOURCES}
   src/host/bounded_calls_posix.cpp

@@ -26,14 +26,17 @@ void AppendEscaped(std::string* shown, unsigned char byte) {
 
 bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7f; }
 
-// The length of the valid UTF-8 character at `at`, or 0. Overlong forms,
-// surrogates and values past U+10FFFF are not valid.
-std::size_t CharacterLength(std::string_view text, std::size_t at) {
+}  // namespace
+
+std::size_t Utf8CharacterAt(std::string_view text, std::size_t at, uint32_t* codePoint) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
   const unsigned char lead = byte(0);
   std::size_t length;
   uint32_t value;
-  if (lead < 0x80) return 1;
+  if (lead < 0x80) {
+    *codePoint = lead;
+    return 1;
+  }
   if (lead >= 0xc2 && lead <= 0xdf) {
     length = 2;
     value = lead & 0x1f;
@@ -53,10 +56,9 @@ std::size_t CharacterLength(std::string_view text, std::size_t at) {
   }
   const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
   if (value < least[length] || (value >= 0xd800 && value <= 0xdfff) || value > 0x10ffff) return 0;
+  *codePoint = value;
   return length;
 }
-
-}  // namespace
 
 std::string ShownSafely(std::string_view text) { return ShownSafely(text, nullptr); }
 
@@ -77,7 +79,8 @@ std::string ShownSafely(std::string_view text, std::vector<std::size_t>* starts)
       shown += text[at++];
       continue;
     }
-    const std::size_t length = CharacterLength(text, at);
+    uint32_t codePoint;
+    const std::size_t length = Utf8CharacterAt(text, at, &codePoint);
     // U+0080 to U+009F are C1 controls, which some terminals obey.
     const bool c1 = length == 2 && lead == 0xc2 && static_cast<unsigned char>(text[at + 1]) < 0xa0;
     if (length == 0 || c1) {

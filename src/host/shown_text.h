@@ -4,9 +4,16 @@
 #ifndef VTRAIL_HOST_SHOWN_TEXT_H_
 #define VTRAIL_HOST_SHOWN_TEXT_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// The length of the valid UTF-8 character at `at` of `text`, its code
+// point in *codePoint; 0 when none starts there (overlong forms,
+// surrogates and values past U+10FFFF are not valid).
+std::size_t Utf8CharacterAt(std::string_view text, std::size_t at, uint32_t* codePoint);
 
 // `text` with every control byte written visibly (\e, \n, \t, \r, \a, \b,
 // \f, \v, or \xHH) and, where names are UTF-8, every byte that is not part

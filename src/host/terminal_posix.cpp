@@ -12,8 +12,7 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
+#include <iterator>
 #include <string>
 
 #include "host/terminal.h"
@@ -42,7 +41,7 @@ std::string unread;  // bytes read from the terminal, not yet a key
 
 // Signals that end the process: the terminal is given back first.
 const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-struct sigaction savedActions[sizeof(kEndingSignals) / sizeof(kEndingSignals[0])];
+struct sigaction savedActions[std::size(kEndingSignals)];
 struct sigaction savedResizeAction;
 
 // Safe in a signal handler.
@@ -67,7 +66,7 @@ void GiveTerminalBack() {
 void OnEndingSignal(int signal) {
   const int saved = errno;
   GiveTerminalBack();
-  for (std::size_t i = 0; i < sizeof(kEndingSignals) / sizeof(kEndingSignals[0]); ++i)
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
     if (kEndingSignals[i] == signal) sigaction(signal, &savedActions[i], nullptr);
   // Delivered again once this handler returns, to what was there before.
   raise(signal);
@@ -90,7 +89,7 @@ void Catch(int signal, void (*handler)(int), struct sigaction* saved) {
 
 // A program started with a signal ignored keeps ignoring it.
 void CatchEndingSignals() {
-  for (std::size_t i = 0; i < sizeof(kEndingSignals) / sizeof(kEndingSignals[0]); ++i) {
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
     sigaction(kEndingSignals[i], nullptr, &savedActions[i]);
     if (savedActions[i].sa_handler != SIG_IGN)
       Catch(kEndingSignals[i], OnEndingSignal, &savedActions[i]);
@@ -99,7 +98,7 @@ void CatchEndingSignals() {
 }
 
 void ReleaseSignals() {
-  for (std::size_t i = 0; i < sizeof(kEndingSignals) / sizeof(kEndingSignals[0]); ++i)
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
     sigaction(kEndingSignals[i], &savedActions[i], nullptr);
   sigaction(SIGWINCH, &savedResizeAction, nullptr);
 }
@@ -160,13 +159,6 @@ void PickerScreenSize(int* rows, int* columns) {
   const bool known = ioctl(terminal, TIOCGWINSZ, &size) == 0;
   *rows = known && size.ws_row > 0 ? size.ws_row : 24;
   *columns = known && size.ws_col > 0 ? size.ws_col : 80;
-}
-
-bool PickerColours() {
-  const char* noColour = std::getenv("NO_COLOR");
-  const char* type = std::getenv("TERM");
-  if (noColour && noColour[0] != '\0') return false;
-  return !type || std::strcmp(type, "dumb") != 0;
 }
 
 // Every row is written, the rows below the lines blank, and none ends in a

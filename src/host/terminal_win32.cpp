@@ -5,8 +5,6 @@
 #include <windows.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -177,13 +175,6 @@ void PickerScreenSize(int* rows, int* columns) {
   *columns = info.srWindow.Right - info.srWindow.Left + 1;
   if (*rows < 1) *rows = 1;
   if (*columns < 1) *columns = 1;
-}
-
-bool PickerColours() {
-  const char* noColour = std::getenv("NO_COLOR");
-  const char* type = std::getenv("TERM");
-  if (noColour && noColour[0] != '\0') return false;
-  return !type || std::strcmp(type, "dumb") != 0;
 }
 
 // Each row is written whole, blanks after the text, with the attributes of

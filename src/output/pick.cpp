@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <mutex>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -69,8 +68,7 @@ struct Picker {
   int columns = 0;
   // The command line's fragments, copied before the search thread starts:
   // the search lower-cases them in place.
-  std::vector<std::string> fragmentCopies;
-  std::vector<std::string_view> fragments;
+  std::vector<std::string> fragments;
   bool colours = false;
 };
 Picker picker;
@@ -184,8 +182,7 @@ int PickMatch(PickedMatch* picked) {
   host::StopProgress();
   search.quiet = true;
   for (int i = search.firstPatternIndex; i < search.argCount; ++i)
-    picker.fragmentCopies.emplace_back(search.args[i]);
-  for (const std::string& fragment : picker.fragmentCopies) picker.fragments.push_back(fragment);
+    picker.fragments.emplace_back(search.args[i]);
   picker.colours = host::PickerColours();
   TakeMatch();
   if (!host::StartWorkerThread(SearchOn)) SearchOn();

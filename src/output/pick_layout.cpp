@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
+#include "host/ascii.h"
+#include "host/shown_text.h"
+
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// The offset of `word` in `text`, A-Z either case, from `from` on; npos
-// when absent.
-std::size_t FindCaseBlind(std::string_view text, std::string_view word, std::size_t from = 0) {
+// The offset of `word` in `text`, A-Z either case; npos when absent.
+std::size_t FindCaseBlind(std::string_view text, std::string_view word) {
   if (word.size() > text.size()) return std::string_view::npos;
-  for (std::size_t at = from; at + word.size() <= text.size(); ++at) {
+  for (std::size_t at = 0; at + word.size() <= text.size(); ++at) {
     std::size_t i = 0;
-    while (i < word.size() && Lower(text[at + i]) == Lower(word[i])) ++i;
+    while (i < word.size() && ascii::Lower(text[at + i]) == ascii::Lower(word[i])) ++i;
     if (i == word.size()) return at;
   }
   return std::string_view::npos;
@@ -44,28 +44,18 @@ int CodePointColumns(uint32_t c) {
   return 1;
 }
 
+// A byte that starts no valid character is a character of one column.
 std::vector<Character> Characters(std::string_view text) {
   std::vector<Character> characters;
   for (std::size_t at = 0; at < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = lead < 0x80    ? 1
-                         : lead >= 0xf0 ? 4
-                         : lead >= 0xe0 ? 3
-                         : lead >= 0xc0 ? 2
-                                        : 0;
-    uint32_t value = length == 1 ? lead : lead & (0x7f >> length);
-    bool valid = length > 0 && at + length <= text.size();
-    for (std::size_t i = 1; valid && i < length; ++i) {
-      const auto next = static_cast<unsigned char>(text[at + i]);
-      valid = (next & 0xc0) == 0x80;
-      value = value << 6 | (next & 0x3f);
-    }
-    if (!valid) {
+    uint32_t codePoint = 0;
+    const std::size_t length = Utf8CharacterAt(text, at, &codePoint);
+    if (length == 0) {
       characters.push_back({at, 1, 1});
       ++at;
       continue;
     }
-    characters.push_back({at, length, CodePointColumns(value)});
+    characters.push_back({at, length, CodePointColumns(codePoint)});
     at += length;
   }
   return characters;
@@ -85,7 +75,7 @@ void AppendClipped(host::TextSpan span, std::size_t from, std::size_t to, std::p
 }  // namespace
 
 std::vector<host::TextSpan> MatchedSpans(std::string_view path, char separator,
-                                         const std::vector<std::string_view>& fragments) {
+                                         const std::vector<std::string>& fragments) {
   // The names from the end, each as [start, end) of the path.
   std::vector<host::TextSpan> spans;
   std::size_t end = path.size();
@@ -98,7 +88,7 @@ std::vector<host::TextSpan> MatchedSpans(std::string_view path, char separator,
     end = separatorAt;
   }
   for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::string_view fragment = fragments[fragments.size() - 1 - i];
+    const std::string& fragment = fragments[fragments.size() - 1 - i];
     if (fragment.empty() || fragment[0] == '#') continue;
     const std::size_t at = FindCaseBlind(path.substr(names[i].start, names[i].length), fragment);
     if (at != std::string_view::npos) spans.push_back({names[i].start + at, fragment.size()});

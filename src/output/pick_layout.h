@@ -15,7 +15,7 @@
 // occurrence of its fragment, A-Z either case; none for an empty fragment
 // or a wildcard one (starting with '#'), which matches any name.
 std::vector<host::TextSpan> MatchedSpans(std::string_view path, char separator,
-                                         const std::vector<std::string_view>& fragments);
+                                         const std::vector<std::string>& fragments);
 
 // Whether `text` holds every blank-separated word of `typed`, A-Z either
 // case. Nothing typed passes everything.

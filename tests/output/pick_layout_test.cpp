@@ -24,7 +24,7 @@ TEST(PickLayout, HighlightsWhereEachFragmentMatched) {
   struct Case {
     std::string path;
     char separator;
-    std::vector<std::string_view> fragments;
+    std::vector<std::string> fragments;
     std::string marked;
   };
   const Case cases[] = {

@@ -392,8 +392,6 @@ void PickerScreenSize(int* rows, int* columns) {
   *columns = sim->world.consoleColumns;
 }
 
-bool PickerColours() { return sim->world.colours; }
-
 void DrawPickerScreen(const std::vector<ScreenLine>& lines, int cursorColumn) {
   std::string& screen = sim->result.screen;
   screen.clear();
@@ -526,6 +524,13 @@ RunResult RunVtrail(const SimWorld& world, const std::vector<std::string>& argum
   const pid_t child = fork();
   if (child == 0) {
     close(fds[0]);
+    // Colour on the picker's terminal as the environment says it.
+    if (world.colours) {
+      unsetenv("NO_COLOR");
+      setenv("TERM", "xterm", 1);
+    } else {
+      setenv("NO_COLOR", "1", 1);
+    }
     InstallSimHost(world);
     sim->reportFd = fds[1];
     host::EndProcess(RunCommandWith(arguments));

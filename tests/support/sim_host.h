@@ -46,8 +46,9 @@ struct SimWorld {
   std::string currentDirectoryOverride;
   bool currentDirectoryUnreadable = false;
   // The terminal the picker draws on: whether there is one, its size,
-  // whether it shows colour, and the keys the user will press, as a POSIX
-  // terminal sends them (none left: the terminal cannot be read).
+  // whether it shows colour (RunVtrail sets NO_COLOR and TERM to say so),
+  // and the keys the user will press, as a POSIX terminal sends them (none
+  // left: the terminal cannot be read).
   bool terminal = true;
   int consoleRows = 24;
   int consoleColumns = 80;
