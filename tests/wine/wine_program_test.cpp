@@ -205,19 +205,21 @@ TEST(Listing, ConfigurationInAppData) {
 
 // A share that stops answering, on a network drive (N:, which Wine's
 // registry calls one here, mapped to a FUSE mount whose directory dead
-// never lists). The directory is passed over after the wait and named once
-// at the end; the search goes on, and the program ends at once. (A drive
-// whose very root never answers cannot be tried under Wine: Wine looks at
-// every drive's root before a program starts, and waits with it for ever.)
+// lists only long after the wait). The directory is passed over after the
+// wait and named once at the end; the search goes on. (The listing does
+// come in the end: a Wine thread left waiting on a listing that never
+// comes may hold a lock of Wine's own that the rest of the program then
+// waits for, now and then, so that it never ends. A drive whose very root
+// never answers cannot be tried under Wine at all: Wine looks at every
+// drive's root before a program starts, and waits with it for ever.)
 TEST(Listing, AShareThatStopsAnsweringIsPassedOver) {
   if (!wine.privateMounts) GTEST_SKIP() << WhyNoHangingMounts();
   MakeFile('g', "\\deadwait.cfg");
   ASSERT_TRUE(WriteFile(DriveDirectory('g', "\\deadwait.cfg"), "wait 2\r\n"));
   HangingMount share;
-  ASSERT_TRUE(
-      share.Start(wine.root + "/share",
-                  {"--tree", "alpha/target,dead/target", "--dead", "dead", "--wake", "fatal"},
-                  wine.root + "/share.log"))
+  ASSERT_TRUE(share.Start(wine.root + "/share",
+                          {"--tree", "alpha/target,dead/target", "--slow", "dead:10"},
+                          wine.root + "/share.log"))
       << share.error();
   setenv("VTRAIL_CONFIG", "G:\\deadwait.cfg", 1);
   const Ran ran = RunWine({VtrailExe(), "--list", "n:", "#", "target"}, DriveDirectory('d'));
@@ -229,10 +231,11 @@ TEST(Listing, AShareThatStopsAnsweringIsPassedOver) {
 
   // With no limit to the wait, Ctrl-C ends it as Windows ends a program on
   // Ctrl-C (the match before the dead directory is on the console by then).
+  // Left alone, the run would end with status 0 once the listing came;
+  // Wine itself ends the process only then.
   ASSERT_TRUE(WriteFile(DriveDirectory('g', "\\deadwait.cfg"), "wait 0\r\n"));
-  ASSERT_TRUE(share.Start(
-      wine.share, {"--tree", "alpha/target,dead/target", "--dead", "dead", "--wake", "fatal"},
-      wine.root + "/share.log"))
+  ASSERT_TRUE(share.Start(wine.share, {"--tree", "alpha/target,dead/target", "--slow", "dead:20"},
+                          wine.root + "/share.log"))
       << share.error();
   setenv("VTRAIL_CONFIG", "G:\\deadwait.cfg", 1);
   const Ran stopped = RunWineOnTerminal({VtrailExe(), "--list", "n:", "#", "target"},
@@ -276,7 +279,12 @@ TEST(Options, PickOnTheConsole) {
     EXPECT_NE(before.find(">\n2 matches\n> D:\\abcdef\\ghijklm\n  D:\\xab\\ghost\n"),
               std::string::npos)
         << before;
-    EXPECT_EQ(ran.screen.find("matches"), std::string::npos) << ran.screen;
+    // After Ctrl-C Wine may end the console before it has drawn the user's
+    // buffer on the terminal again (now and then, whatever the program
+    // does first); the POSIX suite checks that screen.
+    if (c.status != 0x3a) {
+      EXPECT_EQ(ran.screen.find("matches"), std::string::npos) << ran.screen;
+    }
   }
 }
 

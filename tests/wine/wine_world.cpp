@@ -274,9 +274,12 @@ Ran RunWineOnTerminal(const std::vector<std::string>& arguments, const std::stri
     ran = RunWineOnTerminalOnce(arguments, cwd, waitFor, keys, outputOnTerminal);
     // Every run of vtrail.exe that fails says why on the console or
     // writes a script. A failure that left the terminal and standard
-    // output empty is Wine not starting it, now and then on a busy
-    // machine: nothing under test ran, so the run is made again.
-    const bool notStarted = (ran.status != 0 && ran.screen.empty() && ran.output.empty()) ||
+    // output empty, and never showed what the run waited for, is Wine not
+    // starting it, now and then on a busy machine: nothing under test ran,
+    // so the run is made again. (The picker leaves an empty terminal after
+    // Esc or Ctrl-C, but it showed itself first.)
+    const bool notStarted = (ran.status != 0 && ran.screen.empty() && ran.output.empty() &&
+                             ran.screenBeforeKeys.empty()) ||
                             ran.screen.find(kCmdCouldNotStart) != std::string::npos;
     if (!notStarted) break;
     std::fprintf(stderr, "Wine showed nothing for %s; running it again\n", arguments[0].c_str());
