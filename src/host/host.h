@@ -111,8 +111,11 @@ bool IdentifyDirectory(const char* path, DirectoryIdentity* identity);
 // Lists the current directory in the order NTFS gives: on Win32 every entry
 // as the file system lists it, "." and ".." possibly among them; on POSIX
 // the subdirectories alone, sorted the way NTFS sorts a directory. A
-// directory that cannot be read lists nothing.
-void ListCurrentDirectory(ListingSink sink);
+// directory that cannot be read lists nothing. With `taken` (not null), the
+// lower-cased abbreviation the search matches the names against, a name
+// that does not contain it (A to Z read as a to z) may be left out, and
+// where a link leads is then not asked: the search takes no such name.
+void ListCurrentDirectory(ListingSink sink, const char* taken);
 
 // The directories the search will list next, in the order it will come to
 // them: the ranked candidates of a level above the last. When the search

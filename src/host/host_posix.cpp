@@ -13,8 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "host/answer_wait.h"
+#include "host/ascii.h"
 #include "host/bounded_calls_posix.h"
 #include "host/console.h"
 #include "host/held_directories_posix.h"
@@ -89,14 +91,17 @@ SubdirectoryListing mainListing;
 char currentWhole[PATH_MAX];
 bool currentListedWithinWait;
 
-void HandOn(const NtfsOrderedNames& names, ListingSink sink) {
-  for (const NtfsOrderedNames::Name& name : names.names)
+void HandOn(const NtfsOrderedNames& names, ListingSink sink, const char* taken) {
+  const std::string_view fragment = taken ? taken : "";
+  for (const NtfsOrderedNames::Name& name : names.names) {
+    if (taken && !ascii::ContainsLowered(names.At(name), name.length, fragment)) continue;
     sink(names.At(name), name.length, true, names.LinkTargetOf(name));
+  }
 }
 
-void HandOnSubdirectories(int fd, ListingSink sink) {
-  ReadSubdirectories(&mainListing, fd, SomeMountsMayHang() ? currentWhole : nullptr);
-  HandOn(mainListing.names, sink);
+void HandOnSubdirectories(int fd, ListingSink sink, const char* taken) {
+  ReadSubdirectories(&mainListing, fd, SomeMountsMayHang() ? currentWhole : nullptr, taken);
+  HandOn(mainListing.names, sink, nullptr);
 }
 
 // Lists `whole` through the helper, for ListCurrentDirectory to hand on.
@@ -283,11 +288,11 @@ char CurrentDriveLetter() { return '\0'; }
 // A POSIX name is bytes; the terminals that show them take UTF-8.
 bool TextIsUtf8() { return true; }
 
-void ListCurrentDirectory(ListingSink sink) {
+void ListCurrentDirectory(ListingSink sink, const char* taken) {
   CountListing();
-  if (ReadAheadServe(enteredPath, sink)) return;
+  if (ReadAheadServe(enteredPath, sink, taken)) return;
   if (currentListedWithinWait) {
-    HandOn(mainListing.names, sink);
+    HandOn(mainListing.names, sink, taken);
     return;
   }
   HeldDirectory* current = CurrentHeldDirectory();
@@ -297,12 +302,12 @@ void ListCurrentDirectory(ListingSink sink) {
     if (current->kind == FileSystemKind::kUnknown)
       current->kind =
           HoldsNoUserDirectories(current->fd) ? FileSystemKind::kKernel : FileSystemKind::kUser;
-    if (current->kind == FileSystemKind::kUser) HandOnSubdirectories(current->fd, sink);
+    if (current->kind == FileSystemKind::kUser) HandOnSubdirectories(current->fd, sink, taken);
     return;
   }
   const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
-  if (!HoldsNoUserDirectories(fd)) HandOnSubdirectories(fd, sink);
+  if (!HoldsNoUserDirectories(fd)) HandOnSubdirectories(fd, sink, taken);
   close(fd);
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "host/ascii.h"
 #include "host/bounded_calls_win32.h"
 #include "host/console.h"
 #include "host/host.h"
@@ -328,11 +329,13 @@ namespace {
 // the code page cannot hold is seen: the A functions would hand it over
 // with '?' or a look-alike letter in place of what is missing, and a path
 // made from that reaches no directory, or another one. Such a name is left
-// out. Each entry goes to `sink`, or into `listing` when there is one. A
+// out. Each entry goes to `sink` (only those that contain `taken`, when
+// given: see ListCurrentDirectory), or into `listing` when there is one. A
 // junction or link to a directory comes with where it leads, found through
 // `directory`, the pattern's own directory ("" for the current one).
 bool ListMatching(const wchar_t* pattern, const std::wstring& directory, ListingSink sink,
-                  CollectedListing* listing) {
+                  CollectedListing* listing, const char* taken) {
+  const std::string_view fragment = taken ? taken : "";
   WIN32_FIND_DATAW entry;
   // The basic form leaves out the short names, which nothing here reads.
   HANDLE find = FindFirstFileExW(pattern, FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
@@ -345,6 +348,8 @@ bool ListMatching(const wchar_t* pattern, const std::wstring& directory, Listing
     const int length = WideCharToMultiByte(CP_ACP, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, entry.cFileName,
                                            -1, name, sizeof(name), nullptr, utf8 ? nullptr : &lost);
     if (length == 0 || lost) continue;
+    if (taken && !ascii::ContainsLowered(name, static_cast<std::size_t>(length - 1), fragment))
+      continue;
     const bool isDirectory = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     DirectoryIdentity target;
     const bool isLink = isDirectory && (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
@@ -361,18 +366,18 @@ bool ListMatching(const wchar_t* pattern, const std::wstring& directory, Listing
 
 }  // namespace
 
-void ListCurrentDirectory(ListingSink sink) {
+void ListCurrentDirectory(ListingSink sink, const char* taken) {
   CountListing();
-  if (ReadAheadServe(enteredPath, sink)) return;
+  if (ReadAheadServe(enteredPath, sink, taken)) return;
   if (currentListedWithinWait) {
-    listedWithinWait.HandOn(sink);
+    listedWithinWait.HandOn(sink, taken);
     return;
   }
   if (enteredByWholePath)
     ListMatching(WholeWidePath(enteredByWholePath, L"\\*").c_str(),
-                 WholeWidePath(enteredByWholePath, L"\\"), sink, nullptr);
+                 WholeWidePath(enteredByWholePath, L"\\"), sink, nullptr, taken);
   else
-    ListMatching(L"*", L"", sink, nullptr);
+    ListMatching(L"*", L"", sink, nullptr, taken);
 }
 
 void ExpectListings(const char* const* paths, std::size_t count, const char* subdirectoriesTaken) {
@@ -391,7 +396,7 @@ bool ListDirectoryAt(const char* path, CollectedListing* listing) {
   // Beyond MAX_PATH only the \\?\ form reaches the directory.
   if (wide.size() >= MAX_PATH) wide.insert(0, L"\\\\?\\");
   const std::wstring directory = wide.substr(0, wide.size() - 1);
-  return ListMatching(wide.c_str(), directory, nullptr, listing);
+  return ListMatching(wide.c_str(), directory, nullptr, listing, nullptr);
 }
 
 const char* PassedOverNote() {

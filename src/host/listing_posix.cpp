@@ -88,29 +88,31 @@ bool FollowWithinMount(int dirFd, const char* name, bool* isDirectory, Directory
 void Gather(SubdirectoryListing* listing, int dirFd, const char* name, unsigned char type,
             bool withinMount) {
   NtfsOrderedNames* names = &listing->names;
+  if (type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) return;
+  const std::size_t length = std::strlen(name);
+  if (ascii::IsDotName(name, length)) return;
+  if (!listing->taken.empty() && !ascii::ContainsLowered(name, length, listing->taken)) return;
   if (type == DT_DIR) {
-    if (!ascii::IsDotName(name)) names->Add(name, std::strlen(name));
+    names->Add(name, length);
     return;
   }
-  if (type != DT_LNK && type != DT_UNKNOWN) return;
   // A link counts when it leads to a directory; where it leads comes with
   // it. (Where the file system does not tell the type, a plain directory
   // gets its identity too, which does no harm.)
-  if (ascii::IsDotName(name)) return;
   if (withinMount) {
     DirectoryIdentity target;
     bool isDirectory = false;
     if (!FollowWithinMount(dirFd, name, &isDirectory, &target))
       listing->linksToAsk.emplace_back(name);
     else if (isDirectory)
-      names->Add(name, std::strlen(name), &target);
+      names->Add(name, length, &target);
     return;
   }
   struct stat st;
   if (fstatat(dirFd, name, &st, 0) != 0 || !S_ISDIR(st.st_mode)) return;
   const DirectoryIdentity target{static_cast<uint64_t>(st.st_dev),
                                  static_cast<uint64_t>(st.st_ino)};
-  names->Add(name, std::strlen(name), &target);
+  names->Add(name, length, &target);
 }
 
 #if defined(__linux__)
@@ -152,13 +154,16 @@ int OpenDirectoryWithinMount(int base, const char* path, bool followLinks) {
                          O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
 }
 
-void ReadSubdirectories(SubdirectoryListing* listing, int fd, const char* linksBase) {
+void ReadSubdirectories(SubdirectoryListing* listing, int fd, const char* linksBase,
+                        const char* taken) {
+  listing->taken = taken ? taken : "";
   ReadEntries(listing, fd, linksBase != nullptr);
   if (linksBase) IdentifyLinksWithinWait(listing, linksBase);
   listing->names.Sort();
 }
 
 bool ReadSubdirectoriesWithinMount(SubdirectoryListing* listing, int fd) {
+  listing->taken = {};
   ReadEntries(listing, fd, true);
   listing->names.Sort();
   return listing->linksToAsk.empty();

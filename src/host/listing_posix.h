@@ -4,6 +4,7 @@
 #define VTRAIL_HOST_LISTING_POSIX_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/ntfs_order.h"
@@ -13,6 +14,7 @@ namespace host {
 // What one thread needs to list: kept from listing to listing.
 struct SubdirectoryListing {
   NtfsOrderedNames names;
+  std::string_view taken;               // of the listing under way (see ReadSubdirectories)
   std::vector<std::string> linksToAsk;  // of the helper, after the listing
   alignas(8) char buffer[64 * 1024];    // what the kernel hands over
 };
@@ -21,8 +23,11 @@ struct SubdirectoryListing {
 // listing->names, sorted: links to directories count, "." and ".." do not.
 // The names the listing held before are dropped. With `linksBase` (the
 // directory's whole path), where links lead is asked of the helper that
-// waits no longer than the configured wait (bounded_calls_posix.h).
-void ReadSubdirectories(SubdirectoryListing* listing, int fd, const char* linksBase = nullptr);
+// waits no longer than the configured wait (bounded_calls_posix.h). With
+// `taken` (lower-cased), only the names that contain it, A to Z read as a
+// to z, are kept, and only their links followed.
+void ReadSubdirectories(SubdirectoryListing* listing, int fd, const char* linksBase = nullptr,
+                        const char* taken = nullptr);
 
 // Opens the directory at `path` (relative to `base`, or AT_FDCWD) where
 // the walk there, links included (unless `followLinks` is false: a link

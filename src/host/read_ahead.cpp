@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -30,11 +31,15 @@ void CollectedListing::Add(const char* name, std::size_t length, bool isDirector
   text.insert(text.end(), name, name + length + 1);
 }
 
-void CollectedListing::HandOn(ListingSink sink) const {
+void CollectedListing::HandOn(ListingSink sink, const char* taken) const {
+  const std::string_view fragment = taken ? taken : "";
   std::size_t links = 0;
-  for (const Entry& entry : entries)
-    sink(text.data() + entry.offset, entry.length, entry.isDirectory,
-         entry.isLink ? &linkTargets[links++] : nullptr);
+  for (const Entry& entry : entries) {
+    const char* name = text.data() + entry.offset;
+    const DirectoryIdentity* linkTarget = entry.isLink ? &linkTargets[links++] : nullptr;
+    if (taken && !ascii::ContainsLowered(name, entry.length, fragment)) continue;
+    sink(name, entry.length, entry.isDirectory, linkTarget);
+  }
 }
 
 void CollectedListing::Clear() {
@@ -166,15 +171,6 @@ void DropBatch(ReadAhead& ra, Batch& batch, std::size_t from, std::size_t to) {
   }
 }
 
-// Whether `name`, with A to Z read as a to z, contains `fragment`: whether
-// the search takes it as a candidate of the level below.
-bool ContainsLowerCased(const char* name, std::size_t length, const std::string& fragment) {
-  thread_local std::string lower;
-  lower.assign(name, length);
-  ascii::LowerInPlace(lower.data(), lower.size());
-  return lower.find(fragment) != std::string::npos;
-}
-
 // The next subdirectory of the batch's listed jobs to read in advance, in
 // the order the search will come to them. Links are left to the search: it
 // passes over those that lead back into its path, and what is listed in
@@ -198,7 +194,9 @@ bool NextToWarm(ReadAhead& ra, Batch& batch, Task* task) {
       const CollectedListing::Entry& entry = listing.entries[job->nextToWarm++];
       const char* name = listing.text.data() + entry.offset;
       if (!entry.isDirectory || entry.isLink || ascii::IsDotName(name, entry.length)) continue;
-      if (!batch.taken.empty() && !ContainsLowerCased(name, entry.length, batch.taken)) continue;
+      // Only what the search takes as a candidate of the level below.
+      if (!batch.taken.empty() && !ascii::ContainsLowered(name, entry.length, batch.taken))
+        continue;
       task->warmPath = ra.prefix;
       task->warmPath += job->path;
       task->warmPath += kPathSeparator;
@@ -482,11 +480,11 @@ void StartWorkersOnceWaiting() {
 
 }  // namespace
 
-bool ReadAheadServe(const char* enteredPath, ListingSink sink) {
+bool ReadAheadServe(const char* enteredPath, ListingSink sink, const char* taken) {
   StartWorkersOnceWaiting();
   static CollectedListing listing;
   if (!enteredPath || !Take(enteredPath, &listing)) return false;
-  listing.HandOn(sink);
+  listing.HandOn(sink, taken);
   listing.Clear();
   return true;
 }

@@ -34,7 +34,9 @@ struct CollectedListing {
 
   void Add(const char* name, std::size_t length, bool isDirectory,
            const DirectoryIdentity* linkTarget);
-  void HandOn(ListingSink sink) const;
+  // Every entry, or with `taken` (see ListCurrentDirectory) those whose
+  // names contain it.
+  void HandOn(ListingSink sink, const char* taken = nullptr) const;
   void Clear();
 };
 
@@ -69,11 +71,11 @@ void ReadAheadExpect(const char* const* paths, std::size_t count, const char* su
 // waited for the disk; they pause while their own listings stop waiting,
 // and go on once the search's do again) and, when `enteredPath` (the
 // pointer the host was last given to make current, null when it was not)
-// was read ahead, hands its listing to `sink` and returns true: the host
-// lists nothing then. A directory a worker is still at is waited for, so
+// was read ahead, hands its listing to `sink` (as HandOn with `taken`) and
+// returns true: the host lists nothing then. A directory a worker is still at is waited for, so
 // that no directory is listed twice. Every directory the search will no
 // longer list is passed over.
-bool ReadAheadServe(const char* enteredPath, ListingSink sink);
+bool ReadAheadServe(const char* enteredPath, ListingSink sink, const char* taken = nullptr);
 
 // For a directory the host could not make current: every directory
 // expected after it, and before it in its own batch, is behind the search,

@@ -147,7 +147,7 @@ void ExpandCandidate() {
   listing = Listing{};
   // A directory that cannot be entered lists as empty, never as whatever
   // directory happens to be current.
-  if (entered) host::ListCurrentDirectory(AddListedEntry);
+  if (entered) host::ListCurrentDirectory(AddListedEntry, wildcard ? nullptr : abbreviation);
 
   // A start-here node at a drive root has the path of one separator; its
   // children's paths must start with one separator, not two.

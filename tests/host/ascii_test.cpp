@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -30,6 +32,53 @@ TEST(Ascii, EqualIgnoringCase) {
   for (const Case& c : cases) {
     EXPECT_EQ(ascii::EqualIgnoringCase(c.a, std::strlen(c.a), c.b, std::strlen(c.b)), c.equal)
         << c.a << " and " << c.b;
+  }
+}
+
+TEST(Ascii, ContainsLowered) {
+  struct Case {
+    const char* text;
+    const char* fragment;
+    bool contains;
+  };
+  const Case cases[] = {
+      {"Program Files", "files", true},
+      {"Program Files", "", true},
+      {"", "", true},
+      {"", "a", false},
+      {"ab", "abc", false},
+      {"0123456789ABCDEFxyz", "xyz", true},  // in the block that overlaps
+      {"0123456789ABCDEFxyz", "fxy", true},  // across two blocks
+      {"0123456789ABCDEFxyz", "0123456789abcdefxyz", true},
+      {"0123456789ABCDEFxy", "xyz", false},
+      {"`", "@", false},  // 0x40 and 0x60 are no letters
+      {"[", "{", false},
+      {"\xc4", "\xe4", false},
+      {"a b", "ab", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ascii::ContainsLowered(c.text, std::strlen(c.text), c.fragment), c.contains)
+        << c.text << " and " << c.fragment;
+  }
+}
+
+// Against lower-casing the text and looking for the fragment in it, on
+// texts of every length up to 40 made of a few bytes that differ only in
+// bit 5 or in case, so that near-matches are everywhere.
+TEST(Ascii, ContainsLoweredAgreesWithLowerCasingFirst) {
+  const char alphabet[] = {'a', 'A', 'b', 'B', '@', '`', ' ', '\xc4', '\xe4', '['};
+  std::mt19937 random(7);
+  const auto pick = [&] { return alphabet[random() % sizeof(alphabet)]; };
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(random() % 41, ' ');
+    for (char& c : text) c = pick();
+    std::string fragment(1 + random() % 4, ' ');
+    for (char& c : fragment) c = ascii::Lower(pick());
+    std::string lower = text;
+    ascii::LowerInPlace(lower.data(), lower.size());
+    ASSERT_EQ(ascii::ContainsLowered(text.data(), text.size(), fragment),
+              lower.find(fragment) != std::string::npos)
+        << '"' << text << "\" and \"" << fragment << '"';
   }
 }
 

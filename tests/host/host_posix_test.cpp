@@ -34,11 +34,12 @@ void Collect(const char* name, std::size_t length, bool isDirectory,
   listingOrder.push_back(text);
 }
 
-// The current directory's entries, "." and ".." left out.
-Listing ListHere() {
+// The current directory's entries, "." and ".." left out; with `taken`,
+// those the search would take for that abbreviation.
+Listing ListHere(const char* taken = nullptr) {
   listing.clear();
   listingOrder.clear();
-  host::ListCurrentDirectory(Collect);
+  host::ListCurrentDirectory(Collect, taken);
   listing.erase(".");
   listing.erase("..");
   return listing;
@@ -81,6 +82,29 @@ TEST_F(PosixHost, HandsOnDirectoriesOnly) {
   Enter("");
   const Listing expected = {{"dir", true}, {"Mixed Case 12", true}, {"link to dir", true}};
   EXPECT_EQ(ListHere(), expected);
+}
+
+// With an abbreviation, only the names that hold it, A to Z either case
+// and every other byte as it is, links among them; the order stays NTFS
+// order.
+TEST_F(PosixHost, HandsOnOnlyWhatTheAbbreviationTakes) {
+  for (const char* name : {"xAbY", "ab", "cab", "a b", "AB", "ba",
+                           "\xc3\x84"
+                           "b",
+                           "\xc3\xa4"
+                           "b"})
+    MakeDirectory(name);
+  std::ofstream(root_ + "/ab file") << "x";
+  ASSERT_EQ(symlink("ba", (root_ + "/Lab link").c_str()), 0);
+  ASSERT_EQ(symlink("ba", (root_ + "/other link").c_str()), 0);
+  Enter("");
+  ListHere("ab");
+  EXPECT_EQ(listingOrder, (std::vector<std::string>{"AB", "ab", "cab", "Lab link", "xAbY"}));
+  ListHere("\xc3\xa4");
+  EXPECT_EQ(listingOrder, (std::vector<std::string>{"\xc3\xa4"
+                                                    "b"}));
+  EXPECT_EQ(ListHere("abc"), Listing{});
+  EXPECT_EQ(ListHere("").size(), 10u);
 }
 
 // In the order NTFS lists a directory, whatever order the file system

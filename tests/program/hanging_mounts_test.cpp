@@ -173,18 +173,22 @@ TEST_F(HangingMounts, AMountPointThatNeverAnswersIsPassedOver) {
 // Listing ahead runs beside such a mount, and a worker never waits on it:
 // the mount, and a directory with a link across a mount point, are left to
 // the search. (A worker that followed the link would wait for ever, and
-// the process could not end.)
+// the process could not end.) A link whose name the abbreviation does not
+// take is not followed at all.
 TEST_F(HangingMounts, ListingAheadNeverWaitsOnADeadMount) {
   for (int i = 0; i < 60; ++i) MakeDirectories(root_ + "/d" + std::to_string(10 + i) + "/sub");
   MakeDirectories(root_ + "/links/live");
   ASSERT_EQ(symlink(mnt_.c_str(), (root_ + "/links/dead").c_str()), 0);
+  ASSERT_EQ(symlink(mnt_.c_str(), (root_ + "/links/dead live").c_str()), 0);
   Configure("wait 1\n");
   Mount(mnt_, {"--dead-root"});
   const ProcessResult run = Run({"--list", ".#", "live"}, root_);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, root_ + "/links/live\n");
   EXPECT_NE(run.errors.find(Unanswered(mnt_, "1")), std::string::npos) << run.errors;
-  EXPECT_NE(run.errors.find(Unanswered(root_ + "/links/dead", "1")), std::string::npos)
+  EXPECT_NE(run.errors.find(Unanswered(root_ + "/links/dead live", "1")), std::string::npos)
+      << run.errors;
+  EXPECT_EQ(run.errors.find(Unanswered(root_ + "/links/dead", "1")), std::string::npos)
       << run.errors;
 }
 

@@ -311,15 +311,16 @@ bool TextIsUtf8() { return false; }
 namespace {
 
 // One directory's entries as the simulated file system lists them, to
-// `sink` or into `listing`. Reads the world alone, so the read-ahead
-// workers may call it.
+// `sink` (only those that contain `taken`, as the real hosts leave out the
+// rest) or into `listing`. Reads the world alone, so the read-ahead workers
+// may call it.
 bool ListSimDirectory(const SimVolume& volume, const std::string& path, ListingSink sink,
-                      CollectedListing* listing) {
+                      CollectedListing* listing, const char* taken = nullptr) {
   const auto add = [&](const char* name, std::size_t length, bool isDirectory,
                        const DirectoryIdentity* linkTarget = nullptr) {
     if (listing)
       listing->Add(name, length, isDirectory, linkTarget);
-    else
+    else if (!taken || ascii::ContainsLowered(name, length, taken))
       sink(name, length, isDirectory, linkTarget);
   };
   Resolved resolved;
@@ -343,13 +344,13 @@ bool ListSimDirectory(const SimVolume& volume, const std::string& path, ListingS
 
 }  // namespace
 
-void ListCurrentDirectory(ListingSink sink) {
+void ListCurrentDirectory(ListingSink sink, const char* taken) {
   const SimVolume* volume = CurrentVolume();
   if (!volume) return;
   const std::size_t index = VolumeIndex(volume);
   sim->result.listings.push_back(std::string(1, volume->letter) + ":" + sim->cwdPaths[index]);
-  if (ReadAheadServe(enteredPath, sink)) return;
-  ListSimDirectory(*volume, DriveLessPath(sim->cwdNames[index]), sink, nullptr);
+  if (ReadAheadServe(enteredPath, sink, taken)) return;
+  ListSimDirectory(*volume, DriveLessPath(sim->cwdNames[index]), sink, nullptr, taken);
 }
 
 bool ListDirectoryAt(const char* path, CollectedListing* listing) {
