@@ -265,20 +265,12 @@ TEST(Options, PickOnTheConsole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.keys));
-    const Ran ran = RunWineOnTerminal({VtrailExe(), "--pick", "ab", "gh"}, DriveDirectory('d'),
-                                      "2 matches", c.keys);
+    const std::string screen = ">\n2 matches\n> D:\\abcdef\\ghijklm\n  D:\\xab\\ghost";
+    const Ran ran =
+        RunWineOnTerminal({VtrailExe(), "--pick", "ab", "gh"}, DriveDirectory('d'), screen, c.keys);
     EXPECT_EQ(ran.status, c.status) << ran.screen;
     EXPECT_EQ(ran.output, c.output);
-    // Wine's console keeps the blanks of a longer line drawn before.
-    std::string before;
-    for (const char ch : ran.screenBeforeKeys + "\n") {
-      if (ch == '\n')
-        while (!before.empty() && before.back() == ' ') before.pop_back();
-      before += ch;
-    }
-    EXPECT_NE(before.find(">\n2 matches\n> D:\\abcdef\\ghijklm\n  D:\\xab\\ghost\n"),
-              std::string::npos)
-        << before;
+    EXPECT_NE(ran.screenBeforeKeys.find(screen), std::string::npos) << ran.screenBeforeKeys;
     // After Ctrl-C Wine may end the console before it has drawn the user's
     // buffer on the terminal again (now and then, whatever the program
     // does first); the POSIX suite checks that screen.

@@ -83,16 +83,19 @@ TEST(Unicode, ConsoleThatCannotHoldTheNameSaysSo) {
 // draws a character beyond U+FFFF, the emoji, as two unknown ones.)
 TEST(Unicode, PickShowsEveryName) {
   MakeUnicodeNames();
-  const Ran ran = RunWineOnTerminal({VtrailExe(), "--pick", "g:", "uni", "n0", "#"},
-                                    DriveDirectory('d'), "matches", {"Escape"});
-  EXPECT_EQ(ran.status, 1) << ran.screen;
-  EXPECT_EQ(ran.output, "");
+  // The whole list, in the search's order (that of the folders' names).
+  std::string screen = std::to_string(std::size(kUnicodeNames)) + " matches";
   for (int i = 0; i < static_cast<int>(std::size(kUnicodeNames)); ++i) {
     const std::string shown = i == 1 ? "\xEF\xBF\xBD\xEF\xBF\xBD smile" : kUnicodeNames[i];
-    const std::string line = "  G:\\uni\\" + UnicodeFolder(i) + "\\" + shown + "\n";
-    EXPECT_NE((ran.screenBeforeKeys + "\n").find(line.substr(2)), std::string::npos)
-        << line << ran.screenBeforeKeys;
+    screen +=
+        (i == 0 ? "\n> " : "\n  ") + std::string("G:\\uni\\") + UnicodeFolder(i) + "\\" + shown;
   }
+  const Ran ran = RunWineOnTerminal({VtrailExe(), "--pick", "g:", "uni", "n0", "#"},
+                                    DriveDirectory('d'), screen, {"Escape"});
+  EXPECT_EQ(ran.status, 1) << ran.screen;
+  EXPECT_EQ(ran.output, "");
+  EXPECT_NE(ran.screenBeforeKeys.find(screen), std::string::npos) << screen << "\n"
+                                                                  << ran.screenBeforeKeys;
 }
 
 // Standard output on the console window itself, where no interpreter

@@ -84,6 +84,17 @@ std::string ScreenText(const std::string& capture) {
   return screen;
 }
 
+std::string WithoutBlanksAtLineEnds(const std::string& screen) {
+  std::string text;
+  for (const char c : screen) {
+    if (c == '\n')
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+    text += c;
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 }  // namespace
 
 // 0xA0 to 0xFF of code page 1252 are the same code points in Latin-1, which
@@ -252,8 +263,12 @@ Ran RunWineOnTerminalOnce(const std::vector<std::string>& arguments, const std::
     return ran;
   }
   if (!waitFor.empty()) {
-    WaitForScreen(&session, waitFor);
-    ran.screenBeforeKeys = ScreenText(session.Screen());
+    WaitUntil(
+        [&] {
+          ran.screenBeforeKeys = WithoutBlanksAtLineEnds(ScreenText(session.Screen()));
+          return ran.screenBeforeKeys.find(waitFor) != std::string::npos;
+        },
+        60);
     session.Press(keys);
   }
   WaitForFile(base + ".status", 60);

@@ -48,7 +48,7 @@ struct Ran {
   std::string errors;  // bytes on standard error
   std::string screen;  // the terminal's lines, trailing blank lines dropped
   // The same once the screen showed what the run waited for, before its
-  // keys were pressed.
+  // keys were pressed, without blanks at the ends of lines.
   std::string screenBeforeKeys;
 };
 
@@ -60,7 +60,10 @@ Ran RunWine(const std::vector<std::string>& arguments, const std::string& cwd);
 // appears; standard output still goes to a file, unless `outputOnTerminal`
 // puts it on the terminal too.
 // Once the screen shows `waitFor`, the keys are pressed (tmux's names for
-// them).
+// them). Wine's console keeps the blanks of a longer line drawn before, so
+// the screen is read without blanks at the ends of lines, and `waitFor` may
+// span lines: Wine draws a program's writes one by one, so a text of a
+// single line may show before the lines drawn with it.
 Ran RunWineOnTerminal(const std::vector<std::string>& arguments, const std::string& cwd,
                       const std::string& waitFor = "", const std::vector<std::string>& keys = {},
                       bool outputOnTerminal = false);
