@@ -54,13 +54,15 @@ inline bool ContainsLowered(const char* text, std::size_t length, std::string_vi
   if (length < 8) return foundIn(0, last + 1);
   constexpr uint64_t kOnes = 0x0101010101010101u;
   constexpr uint64_t kHighs = 0x8080808080808080u;
+  const uint64_t caseBits = caseBit * kOnes;
+  const uint64_t firsts = first * kOnes;
   for (std::size_t block = 0; block <= last; block += 8) {
     // The last eight bytes overlap the block before rather than run past
     // the end.
     const std::size_t at = block + 8 <= length ? block : length - 8;
     uint64_t bytes;
     std::memcpy(&bytes, text + at, 8);
-    const uint64_t differ = (bytes | caseBit * kOnes) ^ first * kOnes;
+    const uint64_t differ = (bytes | caseBits) ^ firsts;
     if (((differ - kOnes) & ~differ & kHighs) == 0) continue;  // no byte equal
     if (foundIn(at, at + 8 <= last + 1 ? at + 8 : last + 1)) return true;
   }

@@ -83,22 +83,14 @@ bool FollowWithinMount(int dirFd, const char* name, bool* isDirectory, Directory
   return true;
 }
 
-// With `withinMount`, a link is followed only as far as it stays on the
-// directory's mount; one that leads across goes to listing->linksToAsk.
-void Gather(SubdirectoryListing* listing, int dirFd, const char* name, unsigned char type,
-            bool withinMount) {
+// A link counts when it leads to a directory; where it leads comes with it.
+// (Where the file system does not tell the type, a plain directory gets its
+// identity too, which does no harm.) With `withinMount`, a link is followed
+// only as far as it stays on the directory's mount; one that leads across
+// goes to listing->linksToAsk.
+void GatherLink(SubdirectoryListing* listing, int dirFd, const char* name, std::size_t length,
+                bool withinMount) {
   NtfsOrderedNames* names = &listing->names;
-  if (type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) return;
-  const std::size_t length = std::strlen(name);
-  if (ascii::IsDotName(name, length)) return;
-  if (!listing->taken.empty() && !ascii::ContainsLowered(name, length, listing->taken)) return;
-  if (type == DT_DIR) {
-    names->Add(name, length);
-    return;
-  }
-  // A link counts when it leads to a directory; where it leads comes with
-  // it. (Where the file system does not tell the type, a plain directory
-  // gets its identity too, which does no harm.)
   if (withinMount) {
     DirectoryIdentity target;
     bool isDirectory = false;
@@ -113,6 +105,21 @@ void Gather(SubdirectoryListing* listing, int dirFd, const char* name, unsigned 
   const DirectoryIdentity target{static_cast<uint64_t>(st.st_dev),
                                  static_cast<uint64_t>(st.st_ino)};
   names->Add(name, length, &target);
+}
+
+// Called for every entry of every listing, most of them neither a
+// subdirectory nor one the abbreviation takes: inline, with links out of
+// the way.
+inline void Gather(SubdirectoryListing* listing, int dirFd, const char* name, unsigned char type,
+                   bool withinMount) {
+  if (type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) return;
+  const std::size_t length = std::strlen(name);
+  if (ascii::IsDotName(name, length)) return;
+  if (!listing->taken.empty() && !ascii::ContainsLowered(name, length, listing->taken)) return;
+  if (type == DT_DIR)
+    listing->names.Add(name, length);
+  else
+    GatherLink(listing, dirFd, name, length, withinMount);
 }
 
 #if defined(__linux__)
