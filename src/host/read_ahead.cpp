@@ -64,8 +64,12 @@ constexpr std::size_t kWindowBytes = 32u << 20;
 constexpr int kListingsPerLook = 32;
 // The workers pause once fewer than a quarter of their last so many
 // listings waited for the disk: the directories are in memory, where the
-// search alone lists faster than with threads beside it.
+// search alone lists faster than with threads beside it. Every fourth
+// listing of each worker is measured, which is what a look weighs: asking
+// the kernel costs a system call, on every listing about as much as the
+// listing's own bookkeeping.
 constexpr int kWorkerListingsPerLook = 64;
+constexpr int kMeasuredEvery = 4;
 constexpr std::size_t kPrelistedBytes = 16u << 20;
 
 enum class JobState { kListing, kListed, kFailed };
@@ -73,8 +77,9 @@ enum class JobState { kListing, kListed, kFailed };
 struct Job {
   const char* path;
   JobState state = JobState::kListing;
-  std::size_t nextToWarm = 0;  // the listing's entry whose reading comes next
-  bool abandoned = false;      // dropped while a worker lists it: the worker frees it
+  std::size_t nextToWarm = 0;         // the listing's entry whose reading comes next
+  bool abandoned = false;             // dropped while a worker lists it: the worker frees it
+  bool subdirectoriesFollow = false;  // its batch's (see Batch)
   CollectedListing listing;
 };
 
@@ -116,9 +121,10 @@ struct ReadAhead {
   bool searchWaiting = false;
   std::atomic<bool> paused = false;  // read by the search without the lock
   int workerListings = 0;            // since the last look
-  int workerWaits = 0;
-  int inFlight = 0;            // tasks a worker is at
-  std::vector<Batch> batches;  // the newest last
+  int workerMeasured = 0;            // of those
+  int workerWaits = 0;               // of those measured
+  int inFlight = 0;                  // tasks a worker is at
+  std::vector<Batch> batches;        // the newest last
   std::string prefix;
   std::size_t started = 0;  // listing, listed or failed, not yet taken or dropped
   std::size_t heldBytes = 0;
@@ -229,6 +235,7 @@ bool NextTask(ReadAhead& ra, Task* task) {
       if (batch.jobs[index]) continue;  // taken over listed
       Job* job = new Job;
       job->path = batch.paths[index];
+      job->subdirectoriesFollow = batch.subdirectoriesFollow;
       batch.jobs[index] = job;
       task->job = job;
       return true;
@@ -268,11 +275,13 @@ Job* TakeOverPrelisted(ReadAhead& ra, const char* path, std::string* key) {
 // A directory a worker is listing in advance gets its job at once, still
 // listing: the worker hands the listing to it, so that no second worker
 // lists it for the search. With the lock held.
-Job* TakeOverWarming(ReadAhead& ra, const char* path, const std::string& key) {
+Job* TakeOverWarming(ReadAhead& ra, const char* path, const std::string& key,
+                     bool subdirectoriesFollow) {
   const auto found = ra.warming.find(key);
   if (found == ra.warming.end() || found->second) return nullptr;
   Job* job = new Job;
   job->path = path;
+  job->subdirectoriesFollow = subdirectoriesFollow;
   ++ra.started;
   found->second = job;
   return job;
@@ -291,7 +300,9 @@ void EndJob(ReadAhead& ra, Job* job, bool listed, CollectedListing* listing) {
   if (listed) {
     std::swap(job->listing, *listing);
     ra.heldBytes += BytesOf(job->listing);
-    ra.workReady.notify_one();  // its subdirectories may be read now
+    // Its subdirectories may be read now. (Else no worker is woken for
+    // nothing: each such wake costs two switches between threads.)
+    if (job->subdirectoriesFollow) ra.workReady.notify_one();
   }
 }
 
@@ -301,15 +312,28 @@ void EndTask(ReadAhead& ra) {
 }
 
 // Counts a worker's listing, and pauses the workers when too few of the
-// last ones waited for the disk. With the lock held.
-void CountWorkerListing(ReadAhead& ra, bool waited) {
+// last ones measured waited for the disk. With the lock held.
+void CountWorkerListing(ReadAhead& ra, bool measured, bool waited) {
   ++ra.workerListings;
-  if (waited) ++ra.workerWaits;
+  if (measured) ++ra.workerMeasured;
+  if (measured && waited) ++ra.workerWaits;
   if (ra.workerListings < kWorkerListingsPerLook) return;
-  if (ra.setting == Setting::kWhenWaiting && ra.workerWaits * 4 < ra.workerListings)
+  if (ra.setting == Setting::kWhenWaiting && ra.workerWaits * 4 < ra.workerMeasured)
     ra.paused = true;
   ra.workerListings = 0;
+  ra.workerMeasured = 0;
   ra.workerWaits = 0;
+}
+
+// Lists `path` for a worker; `measured` says whether it was asked if the
+// listing waited for the disk, `waited` the answer.
+bool ListMeasured(const char* path, CollectedListing* listing, bool* measured, bool* waited) {
+  thread_local int listings = 0;
+  *measured = ++listings % kMeasuredEvery == 0;
+  const uint64_t mark = *measured ? WaitMark() : 0;
+  const bool listed = ListDirectoryAt(path, listing);
+  *waited = *measured && WaitedSince(mark);
+  return listed;
 }
 
 void RunWorker() {
@@ -330,11 +354,10 @@ void RunWorker() {
       const bool tracked = ra.warming.emplace(task.warmPath, nullptr).second;
       lock.unlock();
       listing.Clear();
-      const uint64_t mark = WaitMark();
-      const bool listed = ListDirectoryAt(task.warmPath.c_str(), &listing);
-      const bool waited = WaitedSince(mark);
+      bool measured, waited;
+      const bool listed = ListMeasured(task.warmPath.c_str(), &listing, &measured, &waited);
       lock.lock();
-      CountWorkerListing(ra, waited);
+      CountWorkerListing(ra, measured, waited);
       Job* adopted = nullptr;
       if (tracked) {
         const auto warmed = ra.warming.find(task.warmPath);
@@ -354,11 +377,10 @@ void RunWorker() {
     path += job->path;
     lock.unlock();
     listing.Clear();
-    const uint64_t mark = WaitMark();
-    const bool listed = ListDirectoryAt(path.c_str(), &listing);
-    const bool waited = WaitedSince(mark);
+    bool measured, waited;
+    const bool listed = ListMeasured(path.c_str(), &listing, &measured, &waited);
     lock.lock();
-    CountWorkerListing(ra, waited);
+    CountWorkerListing(ra, measured, waited);
     EndTask(ra);
     EndJob(ra, job, listed, &listing);
   }
@@ -390,7 +412,8 @@ void ReadAheadExpect(const char* const* paths, std::size_t count, const char* su
   std::string key;
   for (std::size_t i = 0; i < count && !(ra.prelisted.empty() && ra.warming.empty()); ++i) {
     batch.jobs[i] = TakeOverPrelisted(ra, paths[i], &key);
-    if (!batch.jobs[i]) batch.jobs[i] = TakeOverWarming(ra, paths[i], key);
+    if (!batch.jobs[i])
+      batch.jobs[i] = TakeOverWarming(ra, paths[i], key, batch.subdirectoriesFollow);
   }
   ra.batches.push_back(std::move(batch));
   if (!ra.workersStarted) return;

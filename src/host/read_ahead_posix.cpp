@@ -34,6 +34,10 @@ bool ListDirectoryAt(const char* path, CollectedListing* listing) {
   }
   close(fd);
   if (!complete) return false;
+  // In one allocation each: the listing goes to the search, and this
+  // thread's next one starts from empty vectors.
+  listing->entries.reserve(listing->entries.size() + read->names.names.size());
+  listing->text.reserve(listing->text.size() + read->names.text.size());
   for (const NtfsOrderedNames::Name& name : read->names.names)
     listing->Add(read->names.At(name), name.length, true, read->names.LinkTargetOf(name));
   return true;
