@@ -47,15 +47,26 @@ v() {
   # printed from inside the if so that errexit cannot end the substitution
   # before it.
   set -- "$(if command "${VTRAIL:-vtrail}" "$@"; then printf ' 0'; else printf ' %s' "$?"; fi)"
+  # What stands before the status is nothing or a script, which ends in its
+  # closing quote. yash cuts the output short at the first byte that is not
+  # text in its locale, which loses the status; a blank and digits in the
+  # name before the cut could pass for one, but what is left then ends in
+  # something other than a closing quote, or in \'' (an escaped quote,
+  # which no closing quote follows).
   case ${1##* } in
-  0) ;;
-  [1-9] | [1-9][0-9] | [1-9][0-9][0-9]) return "${1##* }" ;;
-  *)
-    # The status is gone: the shell cut the output short. yash does so at
-    # the first byte that is not text in its locale.
+  0 | [1-9] | [1-9][0-9] | [1-9][0-9][0-9])
+    case ${1% *} in
+    *\\\'\' | *[!\']) false ;;
+    esac
+    ;;
+  *) false ;;
+  esac || {
     printf '%s\n' "v: this shell cannot hold the name of the directory found; the directory stays" >&2
     return 1
-    ;;
+  }
+  case ${1##* } in
+  0) ;;
+  *) return "${1##* }" ;;
   esac
 
   # The cycling state comes first, on a line of its own: "# " and the

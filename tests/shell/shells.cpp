@@ -373,6 +373,11 @@ const std::vector<Hostile> kHostileNames = {
     // A byte that begins a UTF-8 sequence, then a backslash: bash 5.2 in a
     // UTF-8 locale garbles the text when it takes a pattern off it.
     {"h30", "\xda\\~W"},
+    // A blank and digits, then a byte that is not UTF-8: yash cuts the
+    // program's output there, which then ends in what looks like a status.
+    {"h31", "a 0\xfd"},
+    {"h32", "a 12\xfd"},
+    {"h33", "a' 7\xfd"},
 };
 
 void ShellFixture::SetUp() {
