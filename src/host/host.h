@@ -118,17 +118,18 @@ bool IdentifyDirectory(const char* path, DirectoryIdentity* identity);
 void ListCurrentDirectory(ListingSink sink, const char* taken);
 
 // The directories the search will list next, in the order it will come to
-// them: the ranked candidates of a level above the last. When the search
-// lists their matching subdirectories too (a level below them that is not
-// the last), `subdirectoriesTaken` is that level's abbreviation, lower-cased
-// (one starting with # takes every subdirectory); else null. The paths are
-// as MakePathCurrent takes them. The search tries to make each one current,
+// them: the ranked candidates of a level above the last. `taken` is what
+// their listings are matched against, as ListCurrentDirectory takes it
+// (null at a # level); `subdirectoriesFollow` says whether the search lists
+// their matching subdirectories too (the level below them is not the
+// last). The paths are as MakePathCurrent takes them. The search tries to make each one current,
 // in order, before it uses any path it gives later; once it has tried one
 // of them (or one given earlier), the paths given after that one's call
 // may be gone. When one of these very pointers is made current and listed,
 // the listing may have been read in the background meanwhile; what the
 // listing holds is the same either way.
-void ExpectListings(const char* const* paths, std::size_t count, const char* subdirectoriesTaken);
+void ExpectListings(const char* const* paths, std::size_t count, const char* taken,
+                    bool subdirectoriesFollow);
 
 // The note the console gets at the end of the run about what the search
 // passed over that the user should know of; null when there is none.

@@ -311,8 +311,9 @@ void ListCurrentDirectory(ListingSink sink, const char* taken) {
   close(fd);
 }
 
-void ExpectListings(const char* const* paths, std::size_t count, const char* subdirectoriesTaken) {
-  ReadAheadExpect(paths, count, subdirectoriesTaken, drivePrefix);
+void ExpectListings(const char* const* paths, std::size_t count, const char* taken,
+                    bool subdirectoriesFollow) {
+  ReadAheadExpect(paths, count, taken, subdirectoriesFollow, drivePrefix);
 }
 
 const char* PassedOverNote() {

@@ -143,7 +143,8 @@ bool currentListedWithinWait;
 bool ListWithinWait(const std::string& whole, const std::string& shown) {
   auto listing = std::make_shared<CollectedListing>();
   auto listed = std::make_shared<bool>(false);
-  if (!AnswersWithinWait([=] { *listed = ListDirectoryAt(whole.c_str(), listing.get()); }, shown) ||
+  if (!AnswersWithinWait([=] { *listed = ListDirectoryAt(whole.c_str(), listing.get(), nullptr); },
+                         shown) ||
       !*listed)
     return false;
   std::swap(listedWithinWait, *listing);
@@ -329,8 +330,8 @@ namespace {
 // the code page cannot hold is seen: the A functions would hand it over
 // with '?' or a look-alike letter in place of what is missing, and a path
 // made from that reaches no directory, or another one. Such a name is left
-// out. Each entry goes to `sink` (only those that contain `taken`, when
-// given: see ListCurrentDirectory), or into `listing` when there is one. A
+// out. Each entry goes to `sink`, or into `listing` when there is one;
+// with `taken`, only those that contain it (see ListCurrentDirectory). A
 // junction or link to a directory comes with where it leads, found through
 // `directory`, the pattern's own directory ("" for the current one).
 bool ListMatching(const wchar_t* pattern, const std::wstring& directory, ListingSink sink,
@@ -380,23 +381,24 @@ void ListCurrentDirectory(ListingSink sink, const char* taken) {
     ListMatching(L"*", L"", sink, nullptr, taken);
 }
 
-void ExpectListings(const char* const* paths, std::size_t count, const char* subdirectoriesTaken) {
+void ExpectListings(const char* const* paths, std::size_t count, const char* taken,
+                    bool subdirectoriesFollow) {
   // Not on a drive, or on a network drive (a worker must never wait on one
   // for ever, since the search would wait for the worker): nothing to read
   // ahead.
   if (DrivePrefix()[0] != '\0' && !DriveMayHang())
-    ReadAheadExpect(paths, count, subdirectoriesTaken, expectedDrive);
+    ReadAheadExpect(paths, count, taken, subdirectoriesFollow, expectedDrive);
 }
 
 // A worker has a current directory only in common with the search: it
 // lists by the whole path, drive included.
-bool ListDirectoryAt(const char* path, CollectedListing* listing) {
+bool ListDirectoryAt(const char* path, CollectedListing* listing, const char* taken) {
   std::wstring wide = Widened(std::string(path) + "\\*", MB_ERR_INVALID_CHARS);
   if (wide.empty()) return false;
   // Beyond MAX_PATH only the \\?\ form reaches the directory.
   if (wide.size() >= MAX_PATH) wide.insert(0, L"\\\\?\\");
   const std::wstring directory = wide.substr(0, wide.size() - 1);
-  return ListMatching(wide.c_str(), directory, nullptr, listing, nullptr);
+  return ListMatching(wide.c_str(), directory, nullptr, listing, taken);
 }
 
 const char* PassedOverNote() {

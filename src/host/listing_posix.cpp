@@ -169,8 +169,8 @@ void ReadSubdirectories(SubdirectoryListing* listing, int fd, const char* linksB
   listing->names.Sort();
 }
 
-bool ReadSubdirectoriesWithinMount(SubdirectoryListing* listing, int fd) {
-  listing->taken = {};
+bool ReadSubdirectoriesWithinMount(SubdirectoryListing* listing, int fd, const char* taken) {
+  listing->taken = taken ? taken : "";
   ReadEntries(listing, fd, true);
   listing->names.Sort();
   return listing->linksToAsk.empty();

@@ -39,7 +39,8 @@ int OpenDirectoryWithinMount(int base, const char* path, bool followLinks = true
 // answer: links are followed only as far as they stay on the mount of
 // `fd`. False when one leads across a mount point: the listing is then
 // incomplete, not to be used.
-bool ReadSubdirectoriesWithinMount(SubdirectoryListing* listing, int fd);
+bool ReadSubdirectoriesWithinMount(SubdirectoryListing* listing, int fd,
+                                   const char* taken = nullptr);
 
 }  // namespace host
 

@@ -95,16 +95,19 @@ struct Batch {
   // a worker has found them: the search will ask for those that match as
   // soon as it ranks them, too late to wait for the disk then.
   bool subdirectoriesFollow = false;
-  // What their names must contain, lower-cased, to be listed; empty for
-  // every name.
+  // What the names in their listings must contain, lower-cased, for the
+  // search to take them (and to list them in advance); empty for every
+  // name. Their listings keep only those.
   std::string taken;
   std::size_t nextToWarm = 0;  // the job whose subdirectories are read next
 };
 
 // What a worker does next: list a job for the search, or a subdirectory of
-// one before the search has ranked it.
+// one before the search has ranked it (whole, since what the search will
+// take of it is not known yet).
 struct Task {
   Job* job = nullptr;
+  std::string taken;  // the job's batch's
   std::string warmPath;
 };
 
@@ -238,6 +241,7 @@ bool NextTask(ReadAhead& ra, Task* task) {
       job->subdirectoriesFollow = batch.subdirectoriesFollow;
       batch.jobs[index] = job;
       task->job = job;
+      task->taken = batch.taken;
       return true;
     }
     if (NextToWarm(ra, batch, task)) return true;
@@ -325,13 +329,15 @@ void CountWorkerListing(ReadAhead& ra, bool measured, bool waited) {
   ra.workerWaits = 0;
 }
 
-// Lists `path` for a worker; `measured` says whether it was asked if the
-// listing waited for the disk, `waited` the answer.
-bool ListMeasured(const char* path, CollectedListing* listing, bool* measured, bool* waited) {
+// Lists `path` for a worker, the names that contain `taken` (all when it
+// is empty); `measured` says whether it was asked if the listing waited for
+// the disk, `waited` the answer.
+bool ListMeasured(const char* path, const std::string& taken, CollectedListing* listing,
+                  bool* measured, bool* waited) {
   thread_local int listings = 0;
   *measured = ++listings % kMeasuredEvery == 0;
   const uint64_t mark = *measured ? WaitMark() : 0;
-  const bool listed = ListDirectoryAt(path, listing);
+  const bool listed = ListDirectoryAt(path, listing, taken.empty() ? nullptr : taken.c_str());
   *waited = *measured && WaitedSince(mark);
   return listed;
 }
@@ -355,7 +361,7 @@ void RunWorker() {
       lock.unlock();
       listing.Clear();
       bool measured, waited;
-      const bool listed = ListMeasured(task.warmPath.c_str(), &listing, &measured, &waited);
+      const bool listed = ListMeasured(task.warmPath.c_str(), "", &listing, &measured, &waited);
       lock.lock();
       CountWorkerListing(ra, measured, waited);
       Job* adopted = nullptr;
@@ -378,7 +384,7 @@ void RunWorker() {
     lock.unlock();
     listing.Clear();
     bool measured, waited;
-    const bool listed = ListMeasured(path.c_str(), &listing, &measured, &waited);
+    const bool listed = ListMeasured(path.c_str(), task.taken, &listing, &measured, &waited);
     lock.lock();
     CountWorkerListing(ra, measured, waited);
     EndTask(ra);
@@ -398,15 +404,15 @@ bool Enabled(ReadAhead& ra) {
 
 }  // namespace
 
-void ReadAheadExpect(const char* const* paths, std::size_t count, const char* subdirectoriesTaken,
-                     const char* prefix) {
+void ReadAheadExpect(const char* const* paths, std::size_t count, const char* taken,
+                     bool subdirectoriesFollow, const char* prefix) {
   ReadAhead& ra = state();
   if (count == 0 || !Enabled(ra)) return;
   std::lock_guard<std::mutex> lock(ra.mutex);
   ra.prefix = prefix;
   Batch batch;
-  batch.subdirectoriesFollow = subdirectoriesTaken != nullptr;
-  if (subdirectoriesTaken && subdirectoriesTaken[0] != '#') batch.taken = subdirectoriesTaken;
+  batch.subdirectoriesFollow = subdirectoriesFollow;
+  if (taken) batch.taken = taken;
   batch.paths.assign(paths, paths + count);
   batch.jobs.assign(count, nullptr);
   std::string key;

@@ -42,9 +42,10 @@ struct CollectedListing {
 
 // Lists the directory at `path` (drive prefix and path, as the platform
 // opens it) into `listing` exactly as ListCurrentDirectory would list it
-// once made current. False when it cannot be opened. Called on worker
-// threads: it must touch no state of the host's own.
-bool ListDirectoryAt(const char* path, CollectedListing* listing);
+// once made current, with `taken` as it takes it. False when it cannot be
+// opened. Called on worker threads: it must touch no state of the host's
+// own.
+bool ListDirectoryAt(const char* path, CollectedListing* listing, const char* taken);
 
 // Whether the calling thread waited for the disk while it listed the
 // `listings` directories since the last call; the first call only starts
@@ -63,8 +64,8 @@ bool StartWorkerThread(void (*run)());
 
 // Records the directories of one ranked level (see host::ExpectListings);
 // `prefix` goes in front of each path to reach it.
-void ReadAheadExpect(const char* const* paths, std::size_t count, const char* subdirectoriesTaken,
-                     const char* prefix);
+void ReadAheadExpect(const char* const* paths, std::size_t count, const char* taken,
+                     bool subdirectoriesFollow, const char* prefix);
 
 // For each listing by the search, before the host lists: counts it (the
 // workers start once a search has listed a few dozen directories and

@@ -18,7 +18,7 @@ namespace host {
 // may never answer, a worker lists only what it reaches without crossing a
 // mount point (a worker waiting for ever would keep the process from
 // ending); everything else is left to the search, which asks the helper.
-bool ListDirectoryAt(const char* path, CollectedListing* listing) {
+bool ListDirectoryAt(const char* path, CollectedListing* listing, const char* taken) {
   thread_local SubdirectoryListing* read = new SubdirectoryListing;
   const bool guarded = SomeMountsMayHang();
   const int fd = guarded ? OpenDirectoryWithinMount(AT_FDCWD, path)
@@ -28,9 +28,9 @@ bool ListDirectoryAt(const char* path, CollectedListing* listing) {
   bool complete = true;
   if (!HoldsNoUserDirectories(fd)) {
     if (guarded)
-      complete = ReadSubdirectoriesWithinMount(read, fd);
+      complete = ReadSubdirectoriesWithinMount(read, fd, taken);
     else
-      ReadSubdirectories(read, fd);
+      ReadSubdirectories(read, fd, nullptr, taken);
   }
   close(fd);
   if (!complete) return false;

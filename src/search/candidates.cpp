@@ -72,15 +72,13 @@ void ExpectToList(const PathNode* head, std::size_t count) {
   auto** paths = static_cast<const char**>(ArenaAllocate(&scratchArena, sizeof(char*) * count));
   std::size_t i = 0;
   for (const PathNode* node = head; node; node = node->next) paths[i++] = node->path;
-  // The abbreviation of the level below these, when the search lists
-  // their subdirectories too.
-  if (search.level + 1 == LastLevel()) {
-    host::ExpectListings(paths, i, nullptr);
-    return;
-  }
+  // The abbreviation of the level below these, which their listings are
+  // matched against.
   std::string below = search.args[search.level + 1 - search.patternOffset];
   ascii::LowerInPlace(below.data(), below.size());
-  host::ExpectListings(paths, i, below.c_str());
+  const bool wildcard = below[0] == '#';
+  host::ExpectListings(paths, i, wildcard ? nullptr : below.c_str(),
+                       search.level + 1 != LastLevel());
 }
 
 // The directories above the start directory of a start-here search, for

@@ -32,13 +32,15 @@ struct FakeListing {
   std::mutex mutex;
   std::condition_variable changed;
   std::map<std::string, int> calls;
+  std::map<std::string, std::string> taken;  // what each listing was to keep; "*" for all
   std::set<std::string> held;
   std::set<std::string> waiting;   // held directories a worker is at
   std::atomic<bool> waits = true;  // whether a worker's listing waited for the disk
 
-  bool List(const std::string& path, host::CollectedListing* listing) {
+  bool List(const std::string& path, host::CollectedListing* listing, const char* keep) {
     std::unique_lock<std::mutex> lock(mutex);
     ++calls[path];
+    taken[path] = keep ? keep : "*";
     if (held.count(path)) {
       waiting.insert(path);
       changed.notify_all();
@@ -63,6 +65,10 @@ struct FakeListing {
   int Calls(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex);
     return calls.count(path) ? calls[path] : 0;
+  }
+  std::string Taken(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return taken.count(path) ? taken[path] : "";
   }
   std::size_t TotalCalls() {
     std::lock_guard<std::mutex> lock(mutex);
@@ -117,7 +123,7 @@ std::vector<const char*> Paths(const std::string& prefix, int count) {
 
 TEST(ReadAhead, NothingIsListedBeforeTheWorkersStart) {
   const std::vector<const char*> paths = Paths("/early", 4);
-  host::ReadAheadExpect(paths.data(), paths.size(), nullptr, "");
+  host::ReadAheadExpect(paths.data(), paths.size(), nullptr, false, "");
   EXPECT_FALSE(host::ReadAheadServe(paths[0], Collect));
   EXPECT_EQ(fake.TotalCalls(), 0u);
   EXPECT_EQ(host::ReadAheadLoadNow().started, 0u);
@@ -126,7 +132,7 @@ TEST(ReadAhead, NothingIsListedBeforeTheWorkersStart) {
 TEST(ReadAhead, TheWindowBoundsHowFarAheadTheWorkersRun) {
   StartWorkers();
   const std::vector<const char*> paths = Paths("/wide/d", 2000);
-  host::ReadAheadExpect(paths.data(), paths.size(), nullptr, "");
+  host::ReadAheadExpect(paths.data(), paths.size(), nullptr, false, "");
   // Once as many listings as the window holds are waiting, no worker is at
   // anything and none can start: the figures are final.
   ASSERT_TRUE(WaitForLoad([](const host::ReadAheadLoad& load) {
@@ -145,7 +151,7 @@ TEST(ReadAhead, TheWindowBoundsHowFarAheadTheWorkersRun) {
 TEST(ReadAhead, HandsOnAListingReadAheadAndDropsWhatTheSearchPassedOver) {
   StartWorkers();
   const std::vector<const char*> level = Paths("/a", 10);
-  host::ReadAheadExpect(level.data(), level.size(), nullptr, "");
+  host::ReadAheadExpect(level.data(), level.size(), nullptr, false, "");
   ASSERT_TRUE(WaitForLoad(
       [](const host::ReadAheadLoad& load) { return load.inFlight == 0 && load.started == 10; }));
   const std::size_t bytesOfTen = host::ReadAheadLoadNow().heldBytes;
@@ -159,7 +165,7 @@ TEST(ReadAhead, HandsOnAListingReadAheadAndDropsWhatTheSearchPassedOver) {
 
   // A level below /a5, then back up to /a7: the level below and /a6 go.
   const std::vector<const char*> below = Paths("/a5/b", 3);
-  host::ReadAheadExpect(below.data(), below.size(), nullptr, "");
+  host::ReadAheadExpect(below.data(), below.size(), nullptr, false, "");
   ASSERT_TRUE(WaitForLoad(
       [](const host::ReadAheadLoad& load) { return load.inFlight == 0 && load.started == 7; }));
   ASSERT_TRUE(host::ReadAheadServe(level[7], Collect));
@@ -175,7 +181,7 @@ TEST(ReadAhead, ADirectoryAWorkerIsStillAtIsWaitedFor) {
   fake.held.insert("/slow0");
   StartWorkers();
   const std::vector<const char*> level = Paths("/slow", 2);
-  host::ReadAheadExpect(level.data(), level.size(), nullptr, "");
+  host::ReadAheadExpect(level.data(), level.size(), nullptr, false, "");
   ASSERT_TRUE(fake.WaitUntilAt("/slow0"));
   std::thread letGo([] {
     WaitForLoad([](const host::ReadAheadLoad& load) { return load.searchWaiting; });
@@ -199,7 +205,7 @@ TEST(ReadAhead, WorkersPauseWhileNothingIsWaitedFor) {
   StartWorkers();
   fake.waits = false;
   const std::vector<const char*> level = Paths("/warm", 1000);
-  host::ReadAheadExpect(level.data(), level.size(), nullptr, "");
+  host::ReadAheadExpect(level.data(), level.size(), nullptr, false, "");
   ASSERT_TRUE(WaitForLoad(
       [](const host::ReadAheadLoad& load) { return load.paused && load.inFlight == 0; }));
   const std::size_t listedBeforePause = fake.TotalCalls();
@@ -220,13 +226,13 @@ TEST(ReadAhead, WorkersPauseWhileNothingIsWaitedFor) {
 TEST(ReadAhead, SubdirectoriesListedInAdvanceAreNeverListedTwice) {
   StartWorkers();
   const std::vector<const char*> level = Paths("/p", 2);
-  host::ReadAheadExpect(level.data(), level.size(), "#", "");
+  host::ReadAheadExpect(level.data(), level.size(), nullptr, true, "");
   ASSERT_TRUE(WaitForLoad([](const host::ReadAheadLoad& load) {
     return load.inFlight == 0 && load.started == 2 && load.prelisted == 4;
   }));
   ASSERT_TRUE(host::ReadAheadServe(level[0], Collect));
   const std::vector<const char*> below = {KeptPath("/p0/p0.1"), KeptPath("/p0/p0.2")};
-  host::ReadAheadExpect(below.data(), below.size(), nullptr, "");
+  host::ReadAheadExpect(below.data(), below.size(), nullptr, false, "");
   EXPECT_EQ(host::ReadAheadLoadNow().prelisted, 2u);
   handedOn.clear();
   ASSERT_TRUE(host::ReadAheadServe(below[1], Collect));
@@ -241,11 +247,11 @@ TEST(ReadAhead, ASubdirectoryStillListedInAdvanceIsWaitedFor) {
   fake.held.insert("/w0/w0.1");
   StartWorkers();
   const std::vector<const char*> level = Paths("/w", 1);
-  host::ReadAheadExpect(level.data(), level.size(), "#", "");
+  host::ReadAheadExpect(level.data(), level.size(), nullptr, true, "");
   ASSERT_TRUE(fake.WaitUntilAt("/w0/w0.1"));
   ASSERT_TRUE(host::ReadAheadServe(level[0], Collect));
   const std::vector<const char*> below = {KeptPath("/w0/w0.1"), KeptPath("/w0/w0.2")};
-  host::ReadAheadExpect(below.data(), below.size(), nullptr, "");
+  host::ReadAheadExpect(below.data(), below.size(), nullptr, false, "");
   std::thread letGo([] {
     WaitForLoad([](const host::ReadAheadLoad& load) { return load.searchWaiting; });
     fake.LetGo("/w0/w0.1");
@@ -265,7 +271,7 @@ TEST(ReadAhead, ASubdirectoryStillListedInAdvanceIsWaitedFor) {
 TEST(ReadAhead, ListingsInAdvanceStopAtTheirRoom) {
   StartWorkers();
   const std::vector<const char*> level = Paths("/r", 3000);
-  host::ReadAheadExpect(level.data(), level.size(), "#", "");
+  host::ReadAheadExpect(level.data(), level.size(), nullptr, true, "");
   // Each directory taken makes room for one more in the window, whose two
   // subdirectories are then listed in advance, until their room is full.
   const std::size_t room = host::kPrelistedRoom;
@@ -282,7 +288,7 @@ TEST(ReadAhead, ListingsInAdvanceStopAtTheirRoom) {
   // The search comes to the first subdirectories: each is taken over, and
   // makes room for one more.
   const std::vector<const char*> below = {KeptPath("/r0/r0.1"), KeptPath("/r0/r0.2")};
-  host::ReadAheadExpect(below.data(), below.size(), nullptr, "");
+  host::ReadAheadExpect(below.data(), below.size(), nullptr, false, "");
   ASSERT_TRUE(WaitForLoad([](const host::ReadAheadLoad& load) {
     return load.inFlight == 0 && load.prelisted == host::kPrelistedRoom;
   }));
@@ -299,7 +305,7 @@ TEST(ReadAhead, ListingsInAdvanceStopAtTheirRoom) {
 TEST(ReadAhead, LinksAreNotListedInAdvance) {
   StartWorkers();
   const std::vector<const char*> level = {KeptPath("/links")};
-  host::ReadAheadExpect(level.data(), level.size(), "#", "");
+  host::ReadAheadExpect(level.data(), level.size(), nullptr, true, "");
   ASSERT_TRUE(WaitForLoad([](const host::ReadAheadLoad& load) {
     return load.inFlight == 0 && load.started == 1 && load.prelisted == 1;
   }));
@@ -309,16 +315,21 @@ TEST(ReadAhead, LinksAreNotListedInAdvance) {
 }
 
 // Only the subdirectories the search will take at the level below are
-// listed in advance: those whose names contain its abbreviation.
+// listed in advance: those whose names contain its abbreviation. The
+// listing of an expected directory keeps only those; one listed in advance
+// keeps everything, since what the search will take of it is not known
+// yet.
 TEST(ReadAhead, OnlySubdirectoriesTheSearchTakesAreListedInAdvance) {
   StartWorkers();
   const std::vector<const char*> level = Paths("/m", 1);
-  host::ReadAheadExpect(level.data(), level.size(), "0.2", "");
+  host::ReadAheadExpect(level.data(), level.size(), "0.2", true, "");
   ASSERT_TRUE(WaitForLoad([](const host::ReadAheadLoad& load) {
     return load.inFlight == 0 && load.started == 1 && load.prelisted == 1;
   }));
   EXPECT_EQ(fake.Calls("/m0/m0.1"), 0);
   EXPECT_EQ(fake.Calls("/m0/m0.2"), 1);
+  EXPECT_EQ(fake.Taken("/m0"), "0.2");
+  EXPECT_EQ(fake.Taken("/m0/m0.2"), "*");
   host::ReadAheadForget();
 }
 
@@ -328,7 +339,7 @@ TEST(ReadAhead, SkippedSubdirectoriesAreNeverListedInAdvance) {
   host::SkipDirectoriesMatching({"s0.2"});
   StartWorkers();
   const std::vector<const char*> level = Paths("/s", 1);
-  host::ReadAheadExpect(level.data(), level.size(), "#", "");
+  host::ReadAheadExpect(level.data(), level.size(), nullptr, true, "");
   ASSERT_TRUE(WaitForLoad([](const host::ReadAheadLoad& load) {
     return load.inFlight == 0 && load.started == 1 && load.prelisted == 1;
   }));
@@ -346,8 +357,8 @@ namespace host {
 const char kPathSeparator = '/';
 const bool kNamesKeepCase = true;
 
-bool ListDirectoryAt(const char* path, CollectedListing* listing) {
-  return fake.List(path, listing);
+bool ListDirectoryAt(const char* path, CollectedListing* listing, const char* taken) {
+  return fake.List(path, listing, taken);
 }
 
 bool ListingsWaited(int) { return true; }

@@ -311,16 +311,17 @@ bool TextIsUtf8() { return false; }
 namespace {
 
 // One directory's entries as the simulated file system lists them, to
-// `sink` (only those that contain `taken`, as the real hosts leave out the
-// rest) or into `listing`. Reads the world alone, so the read-ahead workers
-// may call it.
+// `sink` or into `listing`; with `taken`, only those that contain it, as the
+// real hosts leave out the rest. Reads the world alone, so the read-ahead
+// workers may call it.
 bool ListSimDirectory(const SimVolume& volume, const std::string& path, ListingSink sink,
                       CollectedListing* listing, const char* taken = nullptr) {
   const auto add = [&](const char* name, std::size_t length, bool isDirectory,
                        const DirectoryIdentity* linkTarget = nullptr) {
+    if (taken && !ascii::ContainsLowered(name, length, taken)) return;
     if (listing)
       listing->Add(name, length, isDirectory, linkTarget);
-    else if (!taken || ascii::ContainsLowered(name, length, taken))
+    else
       sink(name, length, isDirectory, linkTarget);
   };
   Resolved resolved;
@@ -353,9 +354,9 @@ void ListCurrentDirectory(ListingSink sink, const char* taken) {
   ListSimDirectory(*volume, DriveLessPath(sim->cwdNames[index]), sink, nullptr, taken);
 }
 
-bool ListDirectoryAt(const char* path, CollectedListing* listing) {
+bool ListDirectoryAt(const char* path, CollectedListing* listing, const char* taken) {
   const SimVolume* volume = FindVolume(sim->world, path[0]);
-  return volume && path[1] == ':' && ListSimDirectory(*volume, path + 2, nullptr, listing);
+  return volume && path[1] == ':' && ListSimDirectory(*volume, path + 2, nullptr, listing, taken);
 }
 
 // Simulated listings never wait.
@@ -368,12 +369,13 @@ bool StartWorkerThread(void (*run)()) {
   return true;
 }
 
-void ExpectListings(const char* const* paths, std::size_t count, const char* subdirectoriesTaken) {
+void ExpectListings(const char* const* paths, std::size_t count, const char* taken,
+                    bool subdirectoriesFollow) {
   const std::string drive = std::string(1, sim->currentDrive) + ":";
   std::vector<std::string> level;
   for (std::size_t i = 0; i < count; ++i) level.push_back(drive + paths[i]);
   sim->result.expectedListings.push_back(std::move(level));
-  ReadAheadExpect(paths, count, subdirectoriesTaken, drive.c_str());
+  ReadAheadExpect(paths, count, taken, subdirectoriesFollow, drive.c_str());
 }
 
 const char* PassedOverNote() { return nullptr; }
