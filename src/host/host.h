@@ -122,10 +122,10 @@ void ListCurrentDirectory(ListingSink sink, const char* taken);
 // their listings are matched against, as ListCurrentDirectory takes it
 // (null at a # level); `subdirectoriesFollow` says whether the search lists
 // their matching subdirectories too (the level below them is not the
-// last). The paths are as MakePathCurrent takes them. The search tries to make each one current,
-// in order, before it uses any path it gives later; once it has tried one
-// of them (or one given earlier), the paths given after that one's call
-// may be gone. When one of these very pointers is made current and listed,
+// last). The paths are as MakePathCurrent takes them. The search tries to
+// make each one current, in order, before it uses any path it gives later;
+// once it has tried one of them (or one given earlier), the paths given
+// after that one's call may be gone. When one of these very pointers is made current and listed,
 // the listing may have been read in the background meanwhile; what the
 // listing holds is the same either way.
 void ExpectListings(const char* const* paths, std::size_t count, const char* taken,

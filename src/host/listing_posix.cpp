@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "host/answer_wait.h"
 #include "host/ascii.h"
@@ -111,11 +112,11 @@ void GatherLink(SubdirectoryListing* listing, int dirFd, const char* name, std::
 // subdirectory nor one the abbreviation takes: inline, with links out of
 // the way.
 inline void Gather(SubdirectoryListing* listing, int dirFd, const char* name, unsigned char type,
-                   bool withinMount) {
+                   bool withinMount, std::string_view taken) {
   if (type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) return;
   const std::size_t length = std::strlen(name);
   if (ascii::IsDotName(name, length)) return;
-  if (!listing->taken.empty() && !ascii::ContainsLowered(name, length, listing->taken)) return;
+  if (!taken.empty() && !ascii::ContainsLowered(name, length, taken)) return;
   if (type == DT_DIR)
     listing->names.Add(name, length);
   else
@@ -124,7 +125,8 @@ inline void Gather(SubdirectoryListing* listing, int dirFd, const char* name, un
 
 #if defined(__linux__)
 // In large batches.
-void ReadEntries(SubdirectoryListing* listing, int fd, bool withinMount) {
+void ReadEntries(SubdirectoryListing* listing, int fd, bool withinMount, const char* taken) {
+  const std::string_view fragment = taken ? taken : "";
   listing->names.Clear();
   listing->linksToAsk.clear();
   for (;;) {
@@ -133,12 +135,13 @@ void ReadEntries(SubdirectoryListing* listing, int fd, bool withinMount) {
     for (ssize_t at = 0; at < got;) {
       const auto* entry = reinterpret_cast<const struct dirent64*>(listing->buffer + at);
       at += entry->d_reclen;
-      Gather(listing, fd, entry->d_name, entry->d_type, withinMount);
+      Gather(listing, fd, entry->d_name, entry->d_type, withinMount, fragment);
     }
   }
 }
 #else
-void ReadEntries(SubdirectoryListing* listing, int fd, bool withinMount) {
+void ReadEntries(SubdirectoryListing* listing, int fd, bool withinMount, const char* taken) {
+  const std::string_view fragment = taken ? taken : "";
   listing->names.Clear();
   listing->linksToAsk.clear();
   const int own = dup(fd);  // closedir closes the descriptor it was given
@@ -149,7 +152,7 @@ void ReadEntries(SubdirectoryListing* listing, int fd, bool withinMount) {
     return;
   }
   while (const struct dirent* entry = readdir(dir))
-    Gather(listing, fd, entry->d_name, entry->d_type, withinMount);
+    Gather(listing, fd, entry->d_name, entry->d_type, withinMount, fragment);
   closedir(dir);
 }
 #endif
@@ -163,15 +166,13 @@ int OpenDirectoryWithinMount(int base, const char* path, bool followLinks) {
 
 void ReadSubdirectories(SubdirectoryListing* listing, int fd, const char* linksBase,
                         const char* taken) {
-  listing->taken = taken ? taken : "";
-  ReadEntries(listing, fd, linksBase != nullptr);
+  ReadEntries(listing, fd, linksBase != nullptr, taken);
   if (linksBase) IdentifyLinksWithinWait(listing, linksBase);
   listing->names.Sort();
 }
 
 bool ReadSubdirectoriesWithinMount(SubdirectoryListing* listing, int fd, const char* taken) {
-  listing->taken = taken ? taken : "";
-  ReadEntries(listing, fd, true);
+  ReadEntries(listing, fd, true, taken);
   listing->names.Sort();
   return listing->linksToAsk.empty();
 }

@@ -4,7 +4,6 @@
 #define VTRAIL_HOST_LISTING_POSIX_H_
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "host/ntfs_order.h"
@@ -14,7 +13,6 @@ namespace host {
 // What one thread needs to list: kept from listing to listing.
 struct SubdirectoryListing {
   NtfsOrderedNames names;
-  std::string_view taken;               // of the listing under way (see ReadSubdirectories)
   std::vector<std::string> linksToAsk;  // of the helper, after the listing
   alignas(8) char buffer[64 * 1024];    // what the kernel hands over
 };

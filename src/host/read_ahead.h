@@ -73,9 +73,9 @@ void ReadAheadExpect(const char* const* paths, std::size_t count, const char* ta
 // and go on once the search's do again) and, when `enteredPath` (the
 // pointer the host was last given to make current, null when it was not)
 // was read ahead, hands its listing to `sink` (as HandOn with `taken`) and
-// returns true: the host lists nothing then. A directory a worker is still at is waited for, so
-// that no directory is listed twice. Every directory the search will no
-// longer list is passed over.
+// returns true: the host lists nothing then. A directory a worker is still
+// at is waited for, so that no directory is listed twice. Every directory
+// the search will no longer list is passed over.
 bool ReadAheadServe(const char* enteredPath, ListingSink sink, const char* taken = nullptr);
 
 // For a directory the host could not make current: every directory
