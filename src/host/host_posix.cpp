@@ -191,13 +191,20 @@ bool MakeDriveRootCurrent(char letter) {
   return chdir(drivePrefix) == 0;
 }
 
+// A directory a worker listed is not entered: the worker reached it by its
+// whole path, as the search would, and it is listed from that. Whatever the
+// search takes from it is entered by its own path in turn, and a result
+// only where the shell could enter it, so that a directory that can be read
+// but not entered leads nowhere either way.
 bool MakePathCurrent(const char* path) {
+  currentListedWithinWait = false;
+  if (ReadAheadTakeBeforeEntering(path)) {
+    enteredPath = path;
+    return true;
+  }
   const std::size_t length = WholePath(path);
   const bool entered = length > 0 && EnterWhole(pathBuffer, length);
-  if (!entered) {
-    NoteTooLong(length);
-    ReadAheadPassOver(path);
-  }
+  if (!entered) NoteTooLong(length);
   enteredPath = entered ? path : nullptr;
   return entered;
 }

@@ -186,9 +186,16 @@ bool MakeDriveRootCurrent(char letter) {
   return !DriveMayHang() || ListWithinWait(std::string(root, 2), rootText);
 }
 
+// A directory a worker listed is not entered (see host_posix.cpp) where
+// its path is not too long to enter; a longer one is tried as ever, and
+// its listing then handed on when it is entered.
 bool MakePathCurrent(const char* path) {
   enteredByWholePath = nullptr;
   currentListedWithinWait = false;
+  if (ReadAheadTakeBeforeEntering(path) && (FitsCmd(path) || longPathsAllowed)) {
+    enteredPath = path;
+    return true;
+  }
   if (DriveMayHang()) {
     bool entered = false;
     if (FitsCmd(path) || longPathsAllowed)
@@ -196,7 +203,6 @@ bool MakePathCurrent(const char* path) {
           ListWithinWait(DrivePrefix() + std::string(path), DrivePrefix() + std::string(path));
     else
       pathPassedOverForLength = true;
-    if (!entered) ReadAheadPassOver(path);
     enteredPath = entered ? path : nullptr;
     return entered;
   }
@@ -209,7 +215,6 @@ bool MakePathCurrent(const char* path) {
       pathPassedOverForLength = true;
     }
   }
-  if (!entered) ReadAheadPassOver(path);
   enteredPath = entered ? path : nullptr;
   return entered;
 }

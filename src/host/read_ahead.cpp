@@ -120,8 +120,8 @@ struct ReadAhead {
   std::mutex mutex;
   std::condition_variable workReady;
   std::condition_variable allIdle;
-  std::condition_variable jobDone;  // a job the search waits for is listed
-  bool searchWaiting = false;
+  std::condition_variable jobDone;   // a job the search waits for is listed
+  const Job* awaited = nullptr;      // the job the search waits for
   std::atomic<bool> paused = false;  // read by the search without the lock
   int workerListings = 0;            // since the last look
   int workerMeasured = 0;            // of those
@@ -300,7 +300,7 @@ void EndJob(ReadAhead& ra, Job* job, bool listed, CollectedListing* listing) {
     return;
   }
   job->state = listed ? JobState::kListed : JobState::kFailed;
-  if (ra.searchWaiting) ra.jobDone.notify_all();
+  if (job == ra.awaited) ra.jobDone.notify_one();
   if (listed) {
     std::swap(job->listing, *listing);
     ra.heldBytes += BytesOf(job->listing);
@@ -432,8 +432,8 @@ void ReadAheadExpect(const char* const* paths, std::size_t count, const char* ta
 
 namespace {
 
-// The listing of `path` when it was read ahead; with no `listing`, the
-// directory is passed over, and a worker still at it is not waited for.
+// The listing of `path` when it was read ahead. Every directory before it
+// in its batch, and every batch above, is passed over.
 bool Take(const char* path, CollectedListing* listing) {
   ReadAhead& ra = state();
   if (ra.batches.empty()) return false;  // read by this thread alone
@@ -462,12 +462,12 @@ bool Take(const char* path, CollectedListing* listing) {
 
   // A directory a worker is listing right now is waited for: listed a
   // second time it would cost the disk, or the processor, twice.
-  if (listing && job->state == JobState::kListing) {
-    ra.searchWaiting = true;
+  if (job->state == JobState::kListing) {
+    ra.awaited = job;
     ra.jobDone.wait(lock, [job] { return job->state != JobState::kListing; });
-    ra.searchWaiting = false;
+    ra.awaited = nullptr;
   }
-  const bool listed = listing && job->state == JobState::kListed;
+  const bool listed = job->state == JobState::kListed;
   if (listed) {
     ra.heldBytes -= BytesOf(job->listing);
     std::swap(*listing, job->listing);
@@ -509,16 +509,32 @@ void StartWorkersOnceWaiting() {
 
 }  // namespace
 
-bool ReadAheadServe(const char* enteredPath, ListingSink sink, const char* taken) {
-  StartWorkersOnceWaiting();
-  static CollectedListing listing;
-  if (!enteredPath || !Take(enteredPath, &listing)) return false;
-  listing.HandOn(sink, taken);
-  listing.Clear();
-  return true;
+namespace {
+
+// The listing taken before the host was to enter `takenFor`, if it was read
+// ahead (`takenListed`).
+CollectedListing takenListing;
+const char* takenFor = nullptr;
+bool takenListed = false;
+
+}  // namespace
+
+bool ReadAheadTakeBeforeEntering(const char* path) {
+  takenFor = path;
+  takenListed = Take(path, &takenListing);
+  return takenListed;
 }
 
-void ReadAheadPassOver(const char* path) { Take(path, nullptr); }
+bool ReadAheadServe(const char* enteredPath, ListingSink sink, const char* taken) {
+  StartWorkersOnceWaiting();
+  if (!enteredPath) return false;
+  const bool listed = enteredPath == takenFor ? takenListed : Take(enteredPath, &takenListing);
+  takenFor = nullptr;
+  if (!listed) return false;
+  takenListing.HandOn(sink, taken);
+  takenListing.Clear();
+  return true;
+}
 
 void ReadAheadForget() {
   ReadAhead& ra = state();
@@ -535,8 +551,8 @@ void ReadAheadForget() {
 ReadAheadLoad ReadAheadLoadNow() {
   ReadAhead& ra = state();
   std::lock_guard<std::mutex> lock(ra.mutex);
-  return {ra.started,  ra.heldBytes,     ra.prelisted.size(),
-          ra.inFlight, ra.searchWaiting, ra.paused.load()};
+  return {ra.started,  ra.heldBytes,          ra.prelisted.size(),
+          ra.inFlight, ra.awaited != nullptr, ra.paused.load()};
 }
 
 }  // namespace host

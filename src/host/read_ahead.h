@@ -67,21 +67,23 @@ bool StartWorkerThread(void (*run)());
 void ReadAheadExpect(const char* const* paths, std::size_t count, const char* taken,
                      bool subdirectoriesFollow, const char* prefix);
 
+// For each directory the host is to make current, before it enters it:
+// when the directory was read ahead (a worker still at it is waited for,
+// so that no directory is listed twice), takes its listing and returns
+// true. The host need not enter it then: the worker reached it by its
+// whole path, and ReadAheadServe hands on that listing. Either way every
+// directory the search will no longer list is passed over.
+bool ReadAheadTakeBeforeEntering(const char* path);
+
 // For each listing by the search, before the host lists: counts it (the
 // workers start once a search has listed a few dozen directories and
 // waited for the disk; they pause while their own listings stop waiting,
 // and go on once the search's do again) and, when `enteredPath` (the
 // pointer the host was last given to make current, null when it was not)
 // was read ahead, hands its listing to `sink` (as HandOn with `taken`) and
-// returns true: the host lists nothing then. A directory a worker is still
-// at is waited for, so that no directory is listed twice. Every directory
-// the search will no longer list is passed over.
+// returns true: the host lists nothing then. A listing not taken before
+// the host entered the directory is taken now, as above.
 bool ReadAheadServe(const char* enteredPath, ListingSink sink, const char* taken = nullptr);
-
-// For a directory the host could not make current: every directory
-// expected after it, and before it in its own batch, is behind the search,
-// as after a listing.
-void ReadAheadPassOver(const char* path);
 
 // Drops whatever was expected, and waits until no worker is listing: the
 // search has moved to another drive, or (in the tests) another run begins.

@@ -1,6 +1,7 @@
 // Listing ahead against a fake listing: the window that bounds how far the
 // workers run ahead, what the search passes over being dropped, a listing
-// read ahead handed on whole, a directory a worker is still at, and
+// read ahead handed on whole (taken before its directory would be
+// entered), a directory a worker is still at, and
 // subdirectories listed in advance, or being listed, taken over without a
 // second listing.
 #include "host/read_ahead.h"
@@ -173,6 +174,39 @@ TEST(ReadAhead, HandsOnAListingReadAheadAndDropsWhatTheSearchPassedOver) {
   // A directory passed over is never handed on, nor listed again.
   EXPECT_FALSE(host::ReadAheadServe(level[6], Collect));
   for (const char* path : level) EXPECT_EQ(fake.Calls(path), 1) << path;
+}
+
+// A host takes a directory's listing before it would enter it: one read
+// ahead is then handed on when the host lists, one that was not is left
+// to the host, and each taken listing is the directory's own.
+TEST(ReadAhead, AListingIsTakenBeforeTheDirectoryIsEntered) {
+  StartWorkers();
+  const std::vector<const char*> level = Paths("/t", 4);
+  host::ReadAheadExpect(level.data(), level.size(), nullptr, false, "");
+  ASSERT_TRUE(WaitForLoad(
+      [](const host::ReadAheadLoad& load) { return load.inFlight == 0 && load.started == 4; }));
+
+  ASSERT_TRUE(host::ReadAheadTakeBeforeEntering(level[1]));
+  EXPECT_EQ(host::ReadAheadLoadNow().started, 2u);  // /t0 passed over, /t1 taken
+  handedOn.clear();
+  ASSERT_TRUE(host::ReadAheadServe(level[1], Collect));
+  EXPECT_EQ(handedOn, (std::vector<std::string>{"t1.1/", "t1.2/", "a file"}));
+
+  // Taken, but the host did not list it (it could not enter it): the next
+  // directory hands on its own listing.
+  ASSERT_TRUE(host::ReadAheadTakeBeforeEntering(level[2]));
+  ASSERT_TRUE(host::ReadAheadTakeBeforeEntering(level[3]));
+  handedOn.clear();
+  ASSERT_TRUE(host::ReadAheadServe(level[3], Collect));
+  EXPECT_EQ(handedOn, (std::vector<std::string>{"t3.1/", "t3.2/", "a file"}));
+  EXPECT_EQ(host::ReadAheadLoadNow().started, 0u);
+
+  // Never expected: the host enters and lists it itself.
+  const char* elsewhere = KeptPath("/elsewhere");
+  EXPECT_FALSE(host::ReadAheadTakeBeforeEntering(elsewhere));
+  EXPECT_FALSE(host::ReadAheadServe(elsewhere, Collect));
+  for (const char* path : level) EXPECT_EQ(fake.Calls(path), 1) << path;
+  EXPECT_EQ(fake.Calls("/elsewhere"), 0);
 }
 
 // The search waits for a directory a worker is still at, rather than list

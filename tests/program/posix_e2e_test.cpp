@@ -2,6 +2,7 @@
 // pseudo-terminal, or from standard error when it has no terminal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -650,14 +651,18 @@ TEST(PosixDrives, MapToMnt) {
 }  // namespace
 
 // Listing ahead in worker threads must not change a byte of what the search
-// gives: a random tree with links and files among the directories, every
-// match enumerated and single results taken, with the workers on from the
-// few dozenth listing and with listing ahead off.
+// gives: a random tree with links and files among the directories, and
+// directories that can be read but not entered, entered but not read, or
+// neither (as nobody, where the tests run as root), every match enumerated
+// and single results taken, with the workers on from the few dozenth
+// listing and with listing ahead off. A worker lists a directory by its
+// whole path, which needs no permission to enter it.
 TEST(PosixReadAhead, ChangesNothingTheSearchGives) {
   const unsigned seed = TestSeed();
   SCOPED_TRACE("VTRAIL_TEST_SEED=" + std::to_string(seed));
   std::mt19937 random(seed);
   ScratchDirectory scratch("vtrail-read-ahead");
+  ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
   const std::string root = scratch.path() + "/tree";
   // Names from a small alphabet, so that abbreviations match often and
   // ties between equal ranks decide results.
@@ -684,6 +689,11 @@ TEST(PosixReadAhead, ChangesNothingTheSearchGives) {
     }
   }
   ASSERT_GT(directories.size(), 100u);
+  const mode_t restricted[] = {0644, 0111, 0};
+  for (std::size_t i = 1; i < directories.size(); ++i) {
+    if (random() % 10 == 0) chmod(directories[i].c_str(), restricted[random() % 3]);
+  }
+  const bool asNobody = geteuid() == 0 && getpwnam("nobody");
 
   std::vector<std::vector<std::string>> commands;
   for (int n = 0; n < 24; ++n) {
@@ -711,6 +721,7 @@ TEST(PosixReadAhead, ChangesNothingTheSearchGives) {
       options.directory = root;
       options.environment = std::vector<std::string>{
           "PATH=/usr/bin:/bin", std::string("VTRAIL_READ_AHEAD=") + (ahead ? "always" : "off")};
+      if (asNobody) options.inChild = [] { return DropToNobody() ? 0 : 1; };
       runs[ahead] = RunProcess(arguments, options);
     }
     EXPECT_EQ(runs[1].status, runs[0].status);

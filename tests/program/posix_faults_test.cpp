@@ -9,7 +9,6 @@
 // memcheck, and any error it reports fails the run.
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sched.h>
@@ -74,13 +73,6 @@ bool ChangeDirectoryInSteps(const std::string& path) {
     at = end + 1;
   }
   return true;
-}
-
-bool DropPrivileges() {
-  const passwd* nobody = getpwnam("nobody");
-  if (!nobody) return false;
-  const gid_t group = nobody->pw_gid;
-  return setgroups(0, nullptr) == 0 && setgid(group) == 0 && setuid(nobody->pw_uid) == 0;
 }
 
 bool BindDrives(const std::vector<std::pair<char, std::string>>& drives) {
@@ -183,7 +175,7 @@ RunResult RunVtrail(const std::vector<std::string>& arguments, const RunOptions&
     if (!options.drives.empty() && !BindDrives(options.drives)) return 1;
     if (!ChangeDirectoryInSteps(options.directory)) return 2;
     if (options.removeDirectory && rmdir(options.directory.c_str()) != 0) return 3;
-    if (options.unprivileged && getuid() == 0 && !DropPrivileges()) return 4;
+    if (options.unprivileged && getuid() == 0 && !DropToNobody()) return 4;
     if (options.watcher) {
       ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
       raise(SIGSTOP);
@@ -220,7 +212,7 @@ std::string CdScript(const std::string& path) {
 std::string LandingDirectory(const std::string& script, bool unprivileged = false) {
   ProcessOptions options;
   options.directory = "/";
-  options.inChild = [&]() { return unprivileged && getuid() == 0 && !DropPrivileges() ? 1 : 0; };
+  options.inChild = [&]() { return unprivileged && getuid() == 0 && !DropToNobody() ? 1 : 0; };
   const ProcessResult run = RunProcess({"/bin/sh", "-c", script + " && pwd"}, options);
   if (run.status != 0) return "(the shell could not cd)";
   std::string landed = run.output;

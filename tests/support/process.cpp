@@ -1,8 +1,10 @@
 #include "tests/support/process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -195,6 +197,13 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
   for (int fd : {out, err, null, in == null ? -1 : in})
     if (fd >= 0) close(fd);
   return result;
+}
+
+bool DropToNobody() {
+  const passwd* nobody = getpwnam("nobody");
+  if (!nobody) return false;
+  const gid_t group = nobody->pw_gid;
+  return setgroups(0, nullptr) == 0 && setgid(group) == 0 && setuid(nobody->pw_uid) == 0;
 }
 
 bool HaveProgram(const std::string& name) {

@@ -58,6 +58,11 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
 // Whether the program is found in PATH.
 bool HaveProgram(const std::string& name);
 
+// For inChild: runs the program as the user nobody, where the runner is
+// root and so passes every permission by. False when there is no such user
+// or the change fails.
+bool DropToNobody();
+
 // With VTRAIL_VALGRIND set to valgrind's path, `argv` with `program` run
 // under memcheck wherever it appears; an error ends it with status 99 and
 // MemcheckReport then gives valgrind's report. Without it, argv as it is.

@@ -224,12 +224,12 @@ bool IdentifySimPath(const SimVolume& volume, const std::string& path,
 bool MakePathCurrent(const char* path) {
   SimVolume* volume = CurrentVolume();
   Resolved resolved;
+  // As the real hosts, a directory a worker listed counts as entered.
+  const bool listedAhead = ReadAheadTakeBeforeEntering(path);
   // The empty path fails too.
   if (!volume || !volume->ready || !ResolvePath(*volume, path, &resolved) ||
-      (resolved.directory && !resolved.directory->canEnter)) {
-    ReadAheadPassOver(path);
+      (resolved.directory && !resolved.directory->canEnter && !listedAhead))
     return false;
-  }
   sim->cwdNames[VolumeIndex(volume)] = resolved.names;
   sim->cwdPaths[VolumeIndex(volume)] = path;
   enteredPath = path;
