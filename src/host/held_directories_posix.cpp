@@ -72,31 +72,31 @@ bool MayBeTheBorder(int error) {
 Entry EnterThroughHeld(const char* path, std::size_t length, bool withinMount) {
   int base = heldCount - 1;
   while (base >= 0 && !HeldContains(held[base], path, length)) --base;
-  ReleaseHeldFrom(base + 1);
   if (base >= 0 && held[base].pathLength == length) {
-    if (fchdir(held[base].fd) != 0) return Entry::kFailed;
+    ReleaseHeldFrom(base + 1);
     currentHeld = base;
     return Entry::kEntered;
   }
-  if (heldCount < kMaxHeld) {
+  // What is held below `base` goes only once the new directory is open:
+  // the current directory may be among it.
+  if (base + 1 < kMaxHeld) {
     FileSystemKind kind = FileSystemKind::kUnknown;
     int fd = base >= 0 ? OpenBelow(base, path, &kind, withinMount) : -1;
     if (fd < 0)
       fd = withinMount ? OpenDirectoryWithinMount(AT_FDCWD, path) : open(path, kOpenFlags);
     if (fd >= 0) {
-      if (fchdir(fd) == 0) {
-        std::memcpy(heldPath, path, length + 1);
-        held[heldCount] = {length, fd, false, kind};
-        currentHeld = heldCount++;
-        return Entry::kEntered;
-      }
-      close(fd);
+      ReleaseHeldFrom(base + 1);
+      std::memcpy(heldPath, path, length + 1);
+      held[heldCount] = {length, fd, false, kind};
+      currentHeld = heldCount++;
+      return Entry::kEntered;
     }
     if (withinMount) return MayBeTheBorder(errno) ? Entry::kMayCrossMount : Entry::kFailed;
   }
   if (withinMount) return Entry::kMayCrossMount;
   // Too deep to hold, or a directory that may be entered but not read.
   if (chdir(path) != 0) return Entry::kFailed;
+  ReleaseHeldFrom(base + 1);
   currentHeld = -1;
   return Entry::kEntered;
 }

@@ -1,7 +1,11 @@
 // The directories along the path entered last, held open from the first
 // one entered down to the current one: a directory below one of them is
 // entered by its name, relative to it, instead of walking its whole path
-// from the root each time.
+// from the root each time. Entering one makes it current for the listing
+// alone: the process's working directory stays where it was, since the
+// listing reads the held descriptor. So a directory that can be read but
+// not entered counts as entered; nothing below it can be opened relative
+// to it, as the kernel allows that only where it could be entered.
 #ifndef VTRAIL_HOST_HELD_DIRECTORIES_POSIX_H_
 #define VTRAIL_HOST_HELD_DIRECTORIES_POSIX_H_
 
@@ -23,7 +27,7 @@ struct HeldDirectory {
 enum class Entry { kEntered, kFailed, kMayCrossMount };
 
 // Makes `path` (absolute, `length` bytes) current through the held
-// directories: kFailed when it cannot be entered, and the current
+// directories: kFailed when it cannot be opened, and the current
 // directory is then unchanged. `withinMount`: only where the way there
 // crosses no mount point (nor, where the kernel cannot tell, anything but
 // one name below a held directory); kMayCrossMount otherwise, and nothing

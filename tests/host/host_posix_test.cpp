@@ -45,11 +45,6 @@ Listing ListHere(const char* taken = nullptr) {
   return listing;
 }
 
-std::string CurrentDirectory() {
-  char buffer[PATH_MAX];
-  return getcwd(buffer, sizeof(buffer)) ? buffer : "";
-}
-
 class PosixHost : public testing::Test {
  protected:
   void SetUp() override { ASSERT_NE(getcwd(saved_, sizeof(saved_)), nullptr); }
@@ -57,11 +52,11 @@ class PosixHost : public testing::Test {
   void MakeDirectory(const std::string& relative) {
     ASSERT_EQ(mkdir((root_ + "/" + relative).c_str(), 0755), 0) << relative;
   }
-  // Enters root_ + relative and checks that it became current.
+  // Enters root_ + relative. What the host then lists is what it takes
+  // as current; the process's working directory need not move.
   void Enter(const std::string& relative) {
     const std::string path = root_ + relative;
     ASSERT_TRUE(host::MakePathCurrent(path.c_str())) << path;
-    EXPECT_EQ(CurrentDirectory(), path);
   }
 
   ScratchDirectory scratch_{"vtrail-host"};
@@ -160,7 +155,6 @@ TEST_F(PosixHost, FailingToEnterKeepsTheCurrentDirectory) {
   for (const char* missing : {"/gone", "/file", "/a/inner/gone", "/a/gone/deeper"}) {
     SCOPED_TRACE(missing);
     EXPECT_FALSE(host::MakePathCurrent((root_ + missing).c_str()));
-    EXPECT_EQ(CurrentDirectory(), root_ + "/a");
     EXPECT_EQ(ListHere(), (Listing{{"inner", true}}));
   }
 }
