@@ -1,14 +1,14 @@
 // The floor the search is measured against: lists the directories that a
-// search with wildcard levels lists, makes each current as the search does,
-// tells subdirectories by d_type, and does nothing else. The next level is
+// search with wildcard levels lists, opens each as the search does, tells
+// subdirectories by d_type, and does nothing else. The next level is
 // entered once a listing is closed, as in the search.
 //
 // Usage: bare_walk held|path|links LEVELS   (LEVELS 1 lists the current
 //                                            directory)
 //        bare_walk parallel LEVELS THREADS
 //   held: the search's own way: each directory opened relative to its
-//         parent's descriptor, made current with fchdir, read with
-//         getdents64 in large batches.
+//         parent's descriptor and read from that with getdents64 in large
+//         batches.
 //   path: the plain way: chdir by the whole path, opendir/readdir.
 //   links: held, and links to directories followed too, but never into a
 //         directory already on the path (by device and inode), as a
@@ -109,7 +109,6 @@ bool ReadByPath(Names* names, int levels) {
 void Walk(int fd, int levels) {
   Names names;
   if (fd >= 0) {
-    if (fchdir(fd) != 0) return;
     if (followLinks) {
       struct stat st;
       if (fstat(fd, &st) != 0) return;

@@ -89,9 +89,15 @@ void WriteConsoleBytes(const char* bytes, std::size_t length) {
 
 bool ConsoleIsInteractive() { return ConsoleIsTerminal(); }
 
+// Asked on every listing; the progress count needs no finer clock than the
+// kernel's tick, which Linux reads without asking the hardware.
 uint64_t Milliseconds() {
   timespec now{};
+#if defined(CLOCK_MONOTONIC_COARSE)
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+#else
   clock_gettime(CLOCK_MONOTONIC, &now);
+#endif
   return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1'000'000;
 }
 
