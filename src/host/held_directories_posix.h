@@ -11,9 +11,9 @@
 
 #include <cstddef>
 
-namespace host {
+#include "host/kernel_filesystems_posix.h"
 
-enum class FileSystemKind : signed char { kUnknown, kUser, kKernel };
+namespace host {
 
 struct HeldDirectory {
   std::size_t pathLength;

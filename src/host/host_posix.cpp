@@ -99,8 +99,8 @@ void HandOn(const NtfsOrderedNames& names, ListingSink sink, const char* taken) 
   }
 }
 
-void HandOnSubdirectories(int fd, ListingSink sink, const char* taken) {
-  ReadSubdirectories(&mainListing, fd, SomeMountsMayHang() ? currentWhole : nullptr, taken);
+void HandOnSubdirectories(int fd, FileSystemKind* kind, ListingSink sink, const char* taken) {
+  ReadSubdirectories(&mainListing, fd, kind, SomeMountsMayHang() ? currentWhole : nullptr, taken);
   HandOn(mainListing.names, sink, nullptr);
 }
 
@@ -306,15 +306,13 @@ void ListCurrentDirectory(ListingSink sink, const char* taken) {
   if (current && current->listed && lseek(current->fd, 0, SEEK_SET) != 0) current = nullptr;
   if (current) {
     current->listed = true;
-    if (current->kind == FileSystemKind::kUnknown)
-      current->kind =
-          HoldsNoUserDirectories(current->fd) ? FileSystemKind::kKernel : FileSystemKind::kUser;
-    if (current->kind == FileSystemKind::kUser) HandOnSubdirectories(current->fd, sink, taken);
+    HandOnSubdirectories(current->fd, &current->kind, sink, taken);
     return;
   }
   const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
-  if (!HoldsNoUserDirectories(fd)) HandOnSubdirectories(fd, sink, taken);
+  FileSystemKind kind = FileSystemKind::kUnknown;
+  HandOnSubdirectories(fd, &kind, sink, taken);
   close(fd);
 }
 

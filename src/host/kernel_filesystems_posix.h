@@ -5,6 +5,9 @@
 
 namespace host {
 
+// Whether a directory lies on such a file system, once that is known.
+enum class FileSystemKind : signed char { kUnknown, kUser, kKernel };
+
 // Whether the directory open as `fd` lies on such a file system. Safe on
 // any thread.
 bool HoldsNoUserDirectories(int fd);

@@ -108,42 +108,55 @@ void GatherLink(SubdirectoryListing* listing, int dirFd, const char* name, std::
   names->Add(name, length, &target);
 }
 
+// Whether the directory may hold user directories, asked once.
+bool MayHoldUserDirectories(int fd, FileSystemKind* kind) {
+  if (*kind == FileSystemKind::kUnknown)
+    *kind = HoldsNoUserDirectories(fd) ? FileSystemKind::kKernel : FileSystemKind::kUser;
+  return *kind == FileSystemKind::kUser;
+}
+
 // Called for every entry of every listing, most of them neither a
 // subdirectory nor one the abbreviation takes: inline, with links out of
-// the way.
-inline void Gather(SubdirectoryListing* listing, int dirFd, const char* name, unsigned char type,
-                   bool withinMount, std::string_view taken) {
-  if (type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) return;
+// the way. False once the directory turns out to hold no user directories.
+inline bool Gather(SubdirectoryListing* listing, int dirFd, const char* name, unsigned char type,
+                   bool withinMount, std::string_view taken, FileSystemKind* kind) {
+  if (type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) return true;
   const std::size_t length = std::strlen(name);
-  if (ascii::IsDotName(name, length)) return;
-  if (!taken.empty() && !ascii::ContainsLowered(name, length, taken)) return;
+  if (ascii::IsDotName(name, length)) return true;
+  if (!taken.empty() && !ascii::ContainsLowered(name, length, taken)) return true;
+  if (*kind != FileSystemKind::kUser && !MayHoldUserDirectories(dirFd, kind)) return false;
   if (type == DT_DIR)
     listing->names.Add(name, length);
   else
     GatherLink(listing, dirFd, name, length, withinMount);
+  return true;
 }
 
 #if defined(__linux__)
 // In large batches.
-void ReadEntries(SubdirectoryListing* listing, int fd, bool withinMount, const char* taken) {
+void ReadEntries(SubdirectoryListing* listing, int fd, FileSystemKind* kind, bool withinMount,
+                 const char* taken) {
   const std::string_view fragment = taken ? taken : "";
   listing->names.Clear();
   listing->linksToAsk.clear();
+  if (*kind == FileSystemKind::kKernel) return;
   for (;;) {
     const ssize_t got = getdents64(fd, listing->buffer, sizeof(listing->buffer));
     if (got <= 0) break;
     for (ssize_t at = 0; at < got;) {
       const auto* entry = reinterpret_cast<const struct dirent64*>(listing->buffer + at);
       at += entry->d_reclen;
-      Gather(listing, fd, entry->d_name, entry->d_type, withinMount, fragment);
+      if (!Gather(listing, fd, entry->d_name, entry->d_type, withinMount, fragment, kind)) return;
     }
   }
 }
 #else
-void ReadEntries(SubdirectoryListing* listing, int fd, bool withinMount, const char* taken) {
+void ReadEntries(SubdirectoryListing* listing, int fd, FileSystemKind* kind, bool withinMount,
+                 const char* taken) {
   const std::string_view fragment = taken ? taken : "";
   listing->names.Clear();
   listing->linksToAsk.clear();
+  if (*kind == FileSystemKind::kKernel) return;
   const int own = dup(fd);  // closedir closes the descriptor it was given
   if (own < 0) return;
   DIR* dir = fdopendir(own);
@@ -151,8 +164,9 @@ void ReadEntries(SubdirectoryListing* listing, int fd, bool withinMount, const c
     close(own);
     return;
   }
-  while (const struct dirent* entry = readdir(dir))
-    Gather(listing, fd, entry->d_name, entry->d_type, withinMount, fragment);
+  while (const struct dirent* entry = readdir(dir)) {
+    if (!Gather(listing, fd, entry->d_name, entry->d_type, withinMount, fragment, kind)) break;
+  }
   closedir(dir);
 }
 #endif
@@ -164,15 +178,16 @@ int OpenDirectoryWithinMount(int base, const char* path, bool followLinks) {
                          O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
 }
 
-void ReadSubdirectories(SubdirectoryListing* listing, int fd, const char* linksBase,
-                        const char* taken) {
-  ReadEntries(listing, fd, linksBase != nullptr, taken);
+void ReadSubdirectories(SubdirectoryListing* listing, int fd, FileSystemKind* kind,
+                        const char* linksBase, const char* taken) {
+  ReadEntries(listing, fd, kind, linksBase != nullptr, taken);
   if (linksBase) IdentifyLinksWithinWait(listing, linksBase);
   listing->names.Sort();
 }
 
-bool ReadSubdirectoriesWithinMount(SubdirectoryListing* listing, int fd, const char* taken) {
-  ReadEntries(listing, fd, true, taken);
+bool ReadSubdirectoriesWithinMount(SubdirectoryListing* listing, int fd, FileSystemKind* kind,
+                                   const char* taken) {
+  ReadEntries(listing, fd, kind, true, taken);
   listing->names.Sort();
   return listing->linksToAsk.empty();
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/kernel_filesystems_posix.h"
 #include "host/ntfs_order.h"
 
 namespace host {
@@ -23,9 +24,11 @@ struct SubdirectoryListing {
 // directory's whole path), where links lead is asked of the helper that
 // waits no longer than the configured wait (bounded_calls_posix.h). With
 // `taken` (lower-cased), only the names that contain it, A to Z read as a
-// to z, are kept, and only their links followed.
-void ReadSubdirectories(SubdirectoryListing* listing, int fd, const char* linksBase = nullptr,
-                        const char* taken = nullptr);
+// to z, are kept, and only their links followed. A directory that holds no
+// user directories (`kind`; asked when unknown, and only once some name is
+// kept, so that a listing that keeps none asks nothing) lists nothing.
+void ReadSubdirectories(SubdirectoryListing* listing, int fd, FileSystemKind* kind,
+                        const char* linksBase = nullptr, const char* taken = nullptr);
 
 // Opens the directory at `path` (relative to `base`, or AT_FDCWD) where
 // the walk there, links included (unless `followLinks` is false: a link
@@ -37,7 +40,7 @@ int OpenDirectoryWithinMount(int base, const char* path, bool followLinks = true
 // answer: links are followed only as far as they stay on the mount of
 // `fd`. False when one leads across a mount point: the listing is then
 // incomplete, not to be used.
-bool ReadSubdirectoriesWithinMount(SubdirectoryListing* listing, int fd,
+bool ReadSubdirectoriesWithinMount(SubdirectoryListing* listing, int fd, FileSystemKind* kind,
                                    const char* taken = nullptr);
 
 }  // namespace host

@@ -6,7 +6,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "host/kernel_filesystems_posix.h"
 #include "host/listing_posix.h"
 #include "host/mount_table_posix.h"
 #include "host/read_ahead.h"
@@ -24,14 +23,12 @@ bool ListDirectoryAt(const char* path, CollectedListing* listing, const char* ta
   const int fd = guarded ? OpenDirectoryWithinMount(AT_FDCWD, path)
                          : open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
-  read->names.Clear();
+  FileSystemKind kind = FileSystemKind::kUnknown;
   bool complete = true;
-  if (!HoldsNoUserDirectories(fd)) {
-    if (guarded)
-      complete = ReadSubdirectoriesWithinMount(read, fd, taken);
-    else
-      ReadSubdirectories(read, fd, nullptr, taken);
-  }
+  if (guarded)
+    complete = ReadSubdirectoriesWithinMount(read, fd, &kind, taken);
+  else
+    ReadSubdirectories(read, fd, &kind, nullptr, taken);
   close(fd);
   if (!complete) return false;
   // In one allocation each: the listing goes to the search, and this

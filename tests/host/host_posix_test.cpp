@@ -212,16 +212,18 @@ TEST_F(PosixHost, EntersDeepPaths) {
 }
 
 // /proc lies on a mount of its own below /; entered from /, it still lists
-// as empty.
+// as empty, for every name or for a fragment that some of its names hold.
 TEST(PosixHostKernelFileSystems, ListAsEmptyWhenEnteredFromTheRoot) {
   char saved[PATH_MAX];
   ASSERT_NE(getcwd(saved, sizeof(saved)), nullptr);
   ASSERT_TRUE(host::MakePathCurrent("/"));
   EXPECT_EQ(ListHere().count("proc"), 1u);
   for (const char* path : {"/proc", "/proc/self", "/sys", "/sys/kernel"}) {
-    SCOPED_TRACE(path);
-    ASSERT_TRUE(host::MakePathCurrent(path));
-    EXPECT_EQ(ListHere(), Listing{});
+    for (const char* taken : {static_cast<const char*>(nullptr), "s", "1"}) {
+      SCOPED_TRACE(std::string(path) + " taking " + (taken ? taken : "every name"));
+      ASSERT_TRUE(host::MakePathCurrent(path));
+      EXPECT_EQ(ListHere(taken), Listing{});
+    }
   }
   ASSERT_TRUE(host::MakePathCurrent("/"));
   EXPECT_EQ(ListHere().count("proc"), 1u);
