@@ -37,10 +37,9 @@ bool MakeDriveRootCurrent(char letter);
 
 // Makes `path` (absolute on the current drive, no drive letter) current,
 // for ListCurrentDirectory to list. False when it cannot be entered; the
-// current directory is then unchanged. A directory whose listing was read
-// ahead (see ExpectListings) may only be taken as current: it was reached
-// by its whole path already, so that one that can be read but not entered
-// counts as entered then. Whatever the search takes from it is made
+// current directory is then unchanged. Where nothing below a directory that
+// cannot be entered can be reached (POSIX), one that can be read but not
+// entered may count as entered: whatever the search takes from it is made
 // current, or checked with CanEnterPath, by its own path.
 bool MakePathCurrent(const char* path);
 

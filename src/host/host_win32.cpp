@@ -186,16 +186,14 @@ bool MakeDriveRootCurrent(char letter) {
   return !DriveMayHang() || ListWithinWait(std::string(root, 2), rootText);
 }
 
-// A directory a worker listed is not entered (see host_posix.cpp) where
-// its path is not too long to enter; a longer one is tried as ever, and
-// its listing then handed on when it is entered.
+// A directory is entered even where a worker has listed it: Windows lets
+// a path through a directory that cannot be entered reach what lies below
+// it, so only entering tells whether the search may list it. Its listing
+// read ahead is handed on once it is entered, and dropped otherwise.
 bool MakePathCurrent(const char* path) {
   enteredByWholePath = nullptr;
   currentListedWithinWait = false;
-  if (ReadAheadTakeBeforeEntering(path) && (FitsCmd(path) || longPathsAllowed)) {
-    enteredPath = path;
-    return true;
-  }
+  ReadAheadTakeBeforeEntering(path);
   if (DriveMayHang()) {
     bool entered = false;
     if (FitsCmd(path) || longPathsAllowed)

@@ -70,8 +70,10 @@ void ReadAheadExpect(const char* const* paths, std::size_t count, const char* ta
 // For each directory the host is to make current, before it enters it:
 // when the directory was read ahead (a worker still at it is waited for,
 // so that no directory is listed twice), takes its listing and returns
-// true. The host need not enter it then: the worker reached it by its
-// whole path, and ReadAheadServe hands on that listing. Either way every
+// true; ReadAheadServe hands it on once the host has made the directory
+// current, and drops it otherwise. Where nothing below a directory that
+// cannot be entered can be reached (POSIX), the host need not enter it
+// then: the worker reached it by its whole path. Either way every
 // directory the search will no longer list is passed over.
 bool ReadAheadTakeBeforeEntering(const char* path);
 

@@ -224,11 +224,11 @@ bool IdentifySimPath(const SimVolume& volume, const std::string& path,
 bool MakePathCurrent(const char* path) {
   SimVolume* volume = CurrentVolume();
   Resolved resolved;
-  // As the real hosts, a directory a worker listed counts as entered.
-  const bool listedAhead = ReadAheadTakeBeforeEntering(path);
+  // As Windows: entered even where a worker listed it (host_win32.cpp).
+  ReadAheadTakeBeforeEntering(path);
   // The empty path fails too.
   if (!volume || !volume->ready || !ResolvePath(*volume, path, &resolved) ||
-      (resolved.directory && !resolved.directory->canEnter && !listedAhead))
+      (resolved.directory && !resolved.directory->canEnter))
     return false;
   sim->cwdNames[VolumeIndex(volume)] = resolved.names;
   sim->cwdPaths[VolumeIndex(volume)] = path;
