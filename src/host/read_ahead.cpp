@@ -61,7 +61,7 @@ constexpr std::size_t kWindowBytes = 32u << 20;
 // waited for the disk while doing so: a short search, or one whose
 // directories are all in memory, starts no thread, since the threads would
 // only take processor time from the search.
-constexpr int kListingsPerLook = 32;
+constexpr int kListingsPerLook = 16;
 // The workers pause once fewer than a quarter of their last so many
 // listings waited for the disk: the directories are in memory, where the
 // search alone lists faster than with threads beside it. Every fourth

@@ -78,7 +78,7 @@ void ReadAheadExpect(const char* const* paths, std::size_t count, const char* ta
 bool ReadAheadTakeBeforeEntering(const char* path);
 
 // For each listing by the search, before the host lists: counts it (the
-// workers start once a search has listed a few dozen directories and
+// workers start once a search has listed 16 directories and
 // waited for the disk; they pause while their own listings stop waiting,
 // and go on once the search's do again) and, when `enteredPath` (the
 // pointer the host was last given to make current, null when it was not)

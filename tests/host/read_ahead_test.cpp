@@ -106,7 +106,7 @@ void Collect(const char* name, std::size_t length, bool isDirectory,
   handedOn.push_back(std::string(name, length) + (isDirectory ? "/" : ""));
 }
 
-// The search's listings that start the workers: a few dozen, each of which
+// The search's listings that start the workers: more than enough, each of which
 // (for the fake) waited for the disk.
 void StartWorkers() {
   for (int i = 0; i < 40; ++i) ASSERT_FALSE(host::ReadAheadServe(nullptr, Collect));

@@ -654,7 +654,7 @@ TEST(PosixDrives, MapToMnt) {
 // gives: a random tree with links and files among the directories, and
 // directories that can be read but not entered, entered but not read, or
 // neither (as nobody, where the tests run as root), every match enumerated
-// and single results taken, with the workers on from the few dozenth
+// and single results taken, with the workers on from the seventeenth
 // listing and with listing ahead off. A worker lists a directory by its
 // whole path, which needs no permission to enter it.
 TEST(PosixReadAhead, ChangesNothingTheSearchGives) {
