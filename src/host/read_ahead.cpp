@@ -527,8 +527,7 @@ bool ReadAheadTakeBeforeEntering(const char* path) {
 
 bool ReadAheadServe(const char* enteredPath, ListingSink sink, const char* taken) {
   StartWorkersOnceWaiting();
-  if (!enteredPath) return false;
-  const bool listed = enteredPath == takenFor ? takenListed : Take(enteredPath, &takenListing);
+  const bool listed = enteredPath && enteredPath == takenFor && takenListed;
   takenFor = nullptr;
   if (!listed) return false;
   takenListing.HandOn(sink, taken);

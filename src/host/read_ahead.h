@@ -82,9 +82,9 @@ bool ReadAheadTakeBeforeEntering(const char* path);
 // waited for the disk; they pause while their own listings stop waiting,
 // and go on once the search's do again) and, when `enteredPath` (the
 // pointer the host was last given to make current, null when it was not)
-// was read ahead, hands its listing to `sink` (as HandOn with `taken`) and
-// returns true: the host lists nothing then. A listing not taken before
-// the host entered the directory is taken now, as above.
+// had its listing taken by ReadAheadTakeBeforeEntering, hands that to
+// `sink` (as HandOn with `taken`) and returns true: the host lists nothing
+// then.
 bool ReadAheadServe(const char* enteredPath, ListingSink sink, const char* taken = nullptr);
 
 // Drops whatever was expected, and waits until no worker is listing: the

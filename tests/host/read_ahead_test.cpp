@@ -112,6 +112,12 @@ void StartWorkers() {
   for (int i = 0; i < 40; ++i) ASSERT_FALSE(host::ReadAheadServe(nullptr, Collect));
 }
 
+// As a host lists a directory it has entered: its listing taken first.
+bool Serve(const char* path) {
+  host::ReadAheadTakeBeforeEntering(path);
+  return host::ReadAheadServe(path, Collect);
+}
+
 // Paths as the search keeps them: one pointer each, valid for the whole
 // run.
 std::deque<std::string> pathTexts;
@@ -125,7 +131,7 @@ std::vector<const char*> Paths(const std::string& prefix, int count) {
 TEST(ReadAhead, NothingIsListedBeforeTheWorkersStart) {
   const std::vector<const char*> paths = Paths("/early", 4);
   host::ReadAheadExpect(paths.data(), paths.size(), nullptr, false, "");
-  EXPECT_FALSE(host::ReadAheadServe(paths[0], Collect));
+  EXPECT_FALSE(Serve(paths[0]));
   EXPECT_EQ(fake.TotalCalls(), 0u);
   EXPECT_EQ(host::ReadAheadLoadNow().started, 0u);
 }
@@ -142,7 +148,7 @@ TEST(ReadAhead, TheWindowBoundsHowFarAheadTheWorkersRun) {
   EXPECT_EQ(host::ReadAheadLoadNow().started, host::kReadAheadWindow);
   EXPECT_EQ(fake.TotalCalls(), host::kReadAheadWindow);
   // Taking one makes room for one more.
-  ASSERT_TRUE(host::ReadAheadServe(paths[0], Collect));
+  ASSERT_TRUE(Serve(paths[0]));
   ASSERT_TRUE(WaitForLoad([](const host::ReadAheadLoad& load) {
     return load.inFlight == 0 && load.started == host::kReadAheadWindow;
   }));
@@ -159,7 +165,7 @@ TEST(ReadAhead, HandsOnAListingReadAheadAndDropsWhatTheSearchPassedOver) {
 
   // The search comes to /a5: /a0 to /a4 are behind it for good.
   handedOn.clear();
-  ASSERT_TRUE(host::ReadAheadServe(level[5], Collect));
+  ASSERT_TRUE(Serve(level[5]));
   EXPECT_EQ(handedOn, (std::vector<std::string>{"a5.1/", "a5.2/", "a file"}));
   EXPECT_EQ(host::ReadAheadLoadNow().started, 4u);
   EXPECT_EQ(host::ReadAheadLoadNow().heldBytes, bytesOfTen / 10 * 4);
@@ -169,10 +175,10 @@ TEST(ReadAhead, HandsOnAListingReadAheadAndDropsWhatTheSearchPassedOver) {
   host::ReadAheadExpect(below.data(), below.size(), nullptr, false, "");
   ASSERT_TRUE(WaitForLoad(
       [](const host::ReadAheadLoad& load) { return load.inFlight == 0 && load.started == 7; }));
-  ASSERT_TRUE(host::ReadAheadServe(level[7], Collect));
+  ASSERT_TRUE(Serve(level[7]));
   EXPECT_EQ(host::ReadAheadLoadNow().started, 2u);
   // A directory passed over is never handed on, nor listed again.
-  EXPECT_FALSE(host::ReadAheadServe(level[6], Collect));
+  EXPECT_FALSE(Serve(level[6]));
   for (const char* path : level) EXPECT_EQ(fake.Calls(path), 1) << path;
 }
 
@@ -222,11 +228,11 @@ TEST(ReadAhead, ADirectoryAWorkerIsStillAtIsWaitedFor) {
     fake.LetGo("/slow0");
   });
   handedOn.clear();
-  EXPECT_TRUE(host::ReadAheadServe(level[0], Collect));
+  EXPECT_TRUE(Serve(level[0]));
   letGo.join();
   EXPECT_EQ(handedOn, (std::vector<std::string>{"slow0.1/", "slow0.2/", "a file"}));
   EXPECT_EQ(fake.Calls("/slow0"), 1);
-  ASSERT_TRUE(host::ReadAheadServe(level[1], Collect));
+  ASSERT_TRUE(Serve(level[1]));
   EXPECT_EQ(fake.Calls("/slow1"), 1);
 }
 
@@ -264,12 +270,12 @@ TEST(ReadAhead, SubdirectoriesListedInAdvanceAreNeverListedTwice) {
   ASSERT_TRUE(WaitForLoad([](const host::ReadAheadLoad& load) {
     return load.inFlight == 0 && load.started == 2 && load.prelisted == 4;
   }));
-  ASSERT_TRUE(host::ReadAheadServe(level[0], Collect));
+  ASSERT_TRUE(Serve(level[0]));
   const std::vector<const char*> below = {KeptPath("/p0/p0.1"), KeptPath("/p0/p0.2")};
   host::ReadAheadExpect(below.data(), below.size(), nullptr, false, "");
   EXPECT_EQ(host::ReadAheadLoadNow().prelisted, 2u);
   handedOn.clear();
-  ASSERT_TRUE(host::ReadAheadServe(below[1], Collect));
+  ASSERT_TRUE(Serve(below[1]));
   EXPECT_EQ(handedOn, (std::vector<std::string>{"p0.2.1/", "p0.2.2/", "a file"}));
   EXPECT_EQ(fake.Calls("/p0/p0.1"), 1);
   EXPECT_EQ(fake.Calls("/p0/p0.2"), 1);
@@ -283,7 +289,7 @@ TEST(ReadAhead, ASubdirectoryStillListedInAdvanceIsWaitedFor) {
   const std::vector<const char*> level = Paths("/w", 1);
   host::ReadAheadExpect(level.data(), level.size(), nullptr, true, "");
   ASSERT_TRUE(fake.WaitUntilAt("/w0/w0.1"));
-  ASSERT_TRUE(host::ReadAheadServe(level[0], Collect));
+  ASSERT_TRUE(Serve(level[0]));
   const std::vector<const char*> below = {KeptPath("/w0/w0.1"), KeptPath("/w0/w0.2")};
   host::ReadAheadExpect(below.data(), below.size(), nullptr, false, "");
   std::thread letGo([] {
@@ -291,10 +297,10 @@ TEST(ReadAhead, ASubdirectoryStillListedInAdvanceIsWaitedFor) {
     fake.LetGo("/w0/w0.1");
   });
   handedOn.clear();
-  EXPECT_TRUE(host::ReadAheadServe(below[0], Collect));
+  EXPECT_TRUE(Serve(below[0]));
   letGo.join();
   EXPECT_EQ(handedOn, (std::vector<std::string>{"w0.1.1/", "w0.1.2/", "a file"}));
-  ASSERT_TRUE(host::ReadAheadServe(below[1], Collect));
+  ASSERT_TRUE(Serve(below[1]));
   EXPECT_EQ(fake.Calls("/w0/w0.1"), 1);
   EXPECT_EQ(fake.Calls("/w0/w0.2"), 1);
   host::ReadAheadForget();
@@ -316,7 +322,7 @@ TEST(ReadAhead, ListingsInAdvanceStopAtTheirRoom) {
              load.prelisted == expected;
     })) << taken;
     if (taken > room / 2) break;
-    ASSERT_TRUE(host::ReadAheadServe(level[taken], Collect));
+    ASSERT_TRUE(Serve(level[taken]));
   }
   const std::size_t listed = fake.TotalCalls();
   // The search comes to the first subdirectories: each is taken over, and
@@ -328,7 +334,7 @@ TEST(ReadAhead, ListingsInAdvanceStopAtTheirRoom) {
   }));
   EXPECT_EQ(fake.TotalCalls(), listed + 2);
   for (const char* path : below) {
-    EXPECT_TRUE(host::ReadAheadServe(path, Collect));
+    EXPECT_TRUE(Serve(path));
     EXPECT_EQ(fake.Calls(path), 1) << path;
   }
   host::ReadAheadForget();
